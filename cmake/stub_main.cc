@@ -1,0 +1,2 @@
+// Stand-in entry until the command exists.
+int main() { return 2; }

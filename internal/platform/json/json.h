@@ -1,0 +1,44 @@
+// The JSON reader and writer: a token reader, readers of one object or array
+// into raw member texts, the binding reader for declared records (record.h),
+// and the compact writer with HTML-safe escaping.
+//
+// Fault texts follow one grammar (RFC 8259, white space = space, tab, LF, CR):
+//   "invalid character 'x' <context>"   syntax faults (see scanner.cc)
+//   "EOF" / "unexpected EOF"            input ends where a token may begin / inside one
+//   "invalid character '[' exceeded max depth"   the 10001st open container
+//   "json: cannot unmarshal <found> into ..."     type mismatch
+#ifndef VESCORA_INTERNAL_PLATFORM_JSON_JSON_H_
+#define VESCORA_INTERNAL_PLATFORM_JSON_JSON_H_
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "internal/platform/errors/errors.h"
+#include "internal/platform/json/record.h"
+
+namespace platform::json {
+
+inline constexpr int kMaxDepth = 10000;
+
+// One member of an object read into raw texts: decoded key, compact-as-read
+// raw value text (the value's bytes from the input, white space at its ends removed).
+using RawMember = std::pair<std::string, std::string>;
+
+// Reads `raw`, one JSON value, as an object. The literal null gives no members.
+// Another kind of value gives the type-mismatch fault; malformed JSON the syntax fault.
+// Members come in input order; a repeated key appears once per occurrence.
+Result<std::vector<RawMember>> ReadObjectRaw(std::string_view raw);
+
+// Reads `raw`, one JSON value, as an array of raw item texts. Null gives no items.
+Result<std::vector<std::string>> ReadArrayRaw(std::string_view raw);
+
+// Appends `s` as a JSON string: \" \\ \b \f \n \r \t; other bytes below 0x20 and
+// each "<", ">", "&" as \u00hh; U+2028/U+2029 as \u2028/\u2029; each byte that is
+// not part of valid UTF-8 as \ufffd; everything else (DEL included) unchanged.
+void AppendQuoted(std::string& out, std::string_view s);
+
+}  // namespace platform::json
+
+#endif  // VESCORA_INTERNAL_PLATFORM_JSON_JSON_H_
