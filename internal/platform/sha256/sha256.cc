@@ -1,0 +1,27 @@
+#include "internal/platform/sha256/sha256.h"
+
+#include <openssl/evp.h>
+
+#include <cstdlib>
+
+namespace platform::sha256 {
+
+std::string HexDigest(std::string_view data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int digest_bytes = 0;
+  // EVP_Digest fails only when OpenSSL cannot allocate its context; a digest
+  // that silently came out wrong would let any archive pass, so stop instead.
+  if (EVP_Digest(data.data(), data.size(), digest, &digest_bytes, EVP_sha256(), nullptr) != 1 ||
+      digest_bytes != 32) {
+    std::abort();
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out(64, '\0');
+  for (unsigned int i = 0; i < 32; ++i) {
+    out[2 * i] = kHex[digest[i] >> 4];
+    out[2 * i + 1] = kHex[digest[i] & 0xF];
+  }
+  return out;
+}
+
+}  // namespace platform::sha256

@@ -1,0 +1,72 @@
+// Verification of a plugin package held in memory, and the verified bundle of
+// its regular files. Nothing is extracted, written or run: each entry is
+// inflated into the bundle's own storage, and the caller's bytes are only read.
+#ifndef VESCORA_INTERNAL_PLUGINARTIFACT_BUNDLE_H_
+#define VESCORA_INTERNAL_PLUGINARTIFACT_BUNDLE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/platform/errors/errors.h"
+#include "pkg/runtimeprotocol/manifest.h"
+
+namespace pluginartifact {
+
+// Largest plugin package accepted, in bytes.
+inline constexpr std::int64_t MaxArchiveBytes = 33554432;
+// Most entries a package's central directory may list.
+inline constexpr std::int64_t MaxEntries = 4096;
+// Longest entry name in bytes, a directory's trailing "/" not counted.
+inline constexpr std::int64_t MaxPathBytes = 1024;
+// Most "/"-separated components in an entry name.
+inline constexpr std::int64_t MaxPathDepth = 32;
+// Longest single component of an entry name, in bytes.
+inline constexpr std::int64_t MaxComponentBytes = 255;
+// Largest uncompressed entry, in bytes.
+inline constexpr std::int64_t MaxFileBytes = 134217728;
+// Largest sum of the uncompressed sizes of all entries, in bytes.
+inline constexpr std::int64_t MaxExpandedBytes = 134217728;
+
+// Every fault of Verify wraps this value ("invalid_plugin_artifact").
+extern const platform::Error ErrInvalid;
+
+// A verified plugin package: each regular file's name with a copy of its bytes.
+class Bundle {
+ public:
+  // The regular files' names, sorted ascending by bytes.
+  std::vector<std::string> Files() const;
+  // The decoded manifest.json (the record as far as it decodes; for a bundle
+  // that Verify returned it is the validated manifest).
+  runtimeprotocol::Manifest Manifest() const;
+
+ private:
+  // Bytes inflated in place: allocated once at their final size and never
+  // zero-filled first, since first touch of big buffers dominates the cost.
+  struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+  };
+
+  friend platform::Result<std::unique_ptr<Bundle>> Verify(std::string_view data,
+                                                          std::string_view expected);
+
+  std::string digest_;
+  std::map<std::string, FileBytes> files_;
+  // Every directory of the package, explicit or implied, as first written.
+  std::vector<std::string> directories_;
+};
+
+// Verifies `data`, a whole ZIP archive whose SHA-256 must be `expected` (64
+// lowercase hexadecimal digits). Returns the bundle, or the first fault:
+// "invalid_plugin_artifact: <reason>" or "invalid_plugin_artifact: manifest: <fault>".
+platform::Result<std::unique_ptr<Bundle>> Verify(std::string_view data, std::string_view expected);
+
+}  // namespace pluginartifact
+
+#endif  // VESCORA_INTERNAL_PLUGINARTIFACT_BUNDLE_H_
