@@ -9,6 +9,7 @@
 #include "internal/platform/path/path.h"
 #include "internal/platform/strconv/strconv.h"
 #include "internal/platform/unicode/unicode.h"
+#include "pkg/runtimeprotocol/parts.h"
 
 namespace runtimeprotocol {
 namespace {
@@ -33,18 +34,6 @@ bool IsVersionNumber(std::string_view s) {
     if (!IsDigit(c)) return false;
   }
   return true;
-}
-
-// Calls `part` for each `sep`-separated part of `s`, in order; false as soon as
-// one fails.
-template <class Pred>
-bool AllParts(std::string_view s, char sep, Pred part) {
-  for (;;) {
-    const std::size_t at = s.find(sep);
-    if (!part(s.substr(0, at))) return false;
-    if (at == std::string_view::npos) return true;
-    s.remove_prefix(at + 1);
-  }
 }
 
 bool IsReservedDeviceName(std::string_view segment) {

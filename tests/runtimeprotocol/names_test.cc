@@ -76,6 +76,35 @@ TEST(PatternTest, VersionPattern) {
                                      });
 }
 
+TEST(PatternTest, BusName) {
+  ExpectMatches(MatchBusName, {
+                                  {"a", true},
+                                  {"chat-2_x", true},
+                                  {"a" + std::string(63, 'b'), true},
+                                  {"a" + std::string(64, 'b'), false},
+                                  {"A", false},
+                                  {"9a", false},
+                                  {"a.b", false},
+                                  {"a\n", false},
+                                  {"", false},
+                              });
+}
+
+TEST(PatternTest, BusDigest) {
+  const std::string hex(64, 'a');
+  ExpectMatches(MatchBusDigest, {
+                                    {"sha256:" + hex, true},
+                                    {"sha256:0123456789abcdef" + std::string(48, '0'), true},
+                                    {"sha256:" + hex.substr(1) + "A", false},
+                                    {"sha256:" + hex.substr(1), false},
+                                    {"sha256:" + hex + "a", false},
+                                    {"SHA256:" + hex, false},
+                                    {hex, false},
+                                    {"sha256:" + hex.substr(1) + "g", false},
+                                    {"sha256:" + hex + "\n", false},
+                                });
+}
+
 TEST(VersionTest, NumbersAndFaults) {
   struct Case {
     std::string in;
