@@ -26,7 +26,8 @@ inline constexpr int kMaxDepth = 10000;
 // raw value text (the value's bytes from the input, white space at its ends removed).
 using RawMember = std::pair<std::string, std::string>;
 
-// Reads `raw`, one JSON value, as an object. The literal null gives no members.
+// Reads `raw`, one JSON value (white space around it allowed; anything more is
+// "invalid character 'x' after top-level value"), as an object. The literal null gives no members.
 // Another kind of value gives the type-mismatch fault; malformed JSON the syntax fault.
 // Members come in input order; a repeated key appears once per occurrence.
 Result<std::vector<RawMember>> ReadObjectRaw(std::string_view raw);
@@ -38,6 +39,15 @@ Result<std::vector<std::string>> ReadArrayRaw(std::string_view raw);
 // each "<", ">", "&" as \u00hh; U+2028/U+2029 as \u2028/\u2029; each byte that is
 // not part of valid UTF-8 as \ufffd; everything else (DEL included) unchanged.
 void AppendQuoted(std::string& out, std::string_view s);
+
+// Appends the valid JSON text `raw` in compact form: white space outside strings
+// removed; inside strings each "<", ">", "&" as \u003c, \u003e, \u0026 and
+// U+2028/U+2029 as \u2028/\u2029; every other byte (escapes, number literals) as written.
+void AppendCompact(std::string& out, std::string_view raw);
+
+// The kind of JSON value that the valid text `raw` holds, as type-mismatch
+// faults name it: "string", "number", "bool", "array", "object" or "null".
+std::string_view KindName(std::string_view raw);
 
 }  // namespace platform::json
 

@@ -1,0 +1,370 @@
+// A hand-written scanner: strings, numbers and literals are scanned by small
+// functions over (input, position); containers are tracked by an explicit stack
+// of states, so nesting costs heap, not call stack.
+#include "internal/platform/json/decoder.h"
+
+#include <utility>
+
+#include "internal/platform/json/json.h"
+#include "internal/platform/strconv/strconv.h"
+#include "internal/platform/unicode/unicode.h"
+
+namespace platform::json {
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The four hex digits at `s` as a code unit, or -1.
+int hex4(std::string_view s) {
+  if (s.size() < 4) return -1;
+  int v = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int h = hexValue(s[i]);
+    if (h < 0) return -1;
+    v = v * 16 + h;
+  }
+  return v;
+}
+
+bool isSurrogate(int u) { return u >= 0xD800 && u <= 0xDFFF; }
+
+// Scans the string starting at in[pos] == '"'; on success pos is past the
+// closing quote and, when `out` is given, it holds the decoded text.
+Error scanString(std::string_view in, std::size_t& pos, std::string* out) {
+  ++pos;
+  for (;;) {
+    // Copy runs of plain ASCII at once; only escapes and multi-byte characters
+    // need a closer look.
+    const std::size_t run = pos;
+    while (pos < in.size()) {
+      const auto c = static_cast<unsigned char>(in[pos]);
+      if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+      ++pos;
+    }
+    if (out != nullptr) out->append(in.substr(run, pos - run));
+    if (pos == in.size()) return ErrUnexpectedEOF();
+    const auto c = static_cast<unsigned char>(in[pos]);
+    if (c == '"') {
+      ++pos;
+      return {};
+    }
+    if (c < 0x20) return SyntaxError(c, "in string literal");
+    if (c >= 0x80) {
+      const unicode::Decoded d = unicode::DecodeRune(in.substr(pos));
+      if (out != nullptr) {
+        if (d.rune == unicode::kReplacement && d.size == 1) {
+          unicode::AppendRune(*out, unicode::kReplacement);
+        } else {
+          out->append(in.substr(pos, d.size));
+        }
+      }
+      pos += d.size;
+      continue;
+    }
+    // A backslash.
+    ++pos;
+    if (pos == in.size()) return ErrUnexpectedEOF();
+    const char e = in[pos];
+    char plain = 0;
+    switch (e) {
+      case '"':
+        plain = '"';
+        break;
+      case '\\':
+        plain = '\\';
+        break;
+      case '/':
+        plain = '/';
+        break;
+      case 'b':
+        plain = '\b';
+        break;
+      case 'f':
+        plain = '\f';
+        break;
+      case 'n':
+        plain = '\n';
+        break;
+      case 'r':
+        plain = '\r';
+        break;
+      case 't':
+        plain = '\t';
+        break;
+      case 'u':
+        break;
+      default:
+        return SyntaxError(static_cast<unsigned char>(e), "in string escape code");
+    }
+    ++pos;
+    if (plain != 0) {
+      if (out != nullptr) out->push_back(plain);
+      continue;
+    }
+    int unit = 0;
+    for (int i = 0; i < 4; ++i, ++pos) {
+      if (pos == in.size()) return ErrUnexpectedEOF();
+      const int h = hexValue(in[pos]);
+      if (h < 0) {
+        return SyntaxError(static_cast<unsigned char>(in[pos]),
+                           "in \\u hexadecimal character escape");
+      }
+      unit = unit * 16 + h;
+    }
+    if (out == nullptr) continue;
+    char32_t rune = static_cast<char32_t>(unit);
+    if (isSurrogate(unit)) {
+      // Only a high surrogate directly followed by an escaped low one makes a
+      // character; anything else is a lone surrogate and reads as U+FFFD.
+      rune = unicode::kReplacement;
+      const std::string_view rest = in.substr(pos);
+      if (unit < 0xDC00 && rest.size() >= 6 && rest[0] == '\\' && rest[1] == 'u') {
+        const int low = hex4(rest.substr(2));
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+          rune = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                 (static_cast<char32_t>(low) - 0xDC00);
+          pos += 6;
+        }
+      }
+    }
+    unicode::AppendRune(*out, rune);
+  }
+}
+
+void skipDigits(std::string_view in, std::size_t& pos) {
+  while (pos < in.size() && isDigit(in[pos])) ++pos;
+}
+
+// Scans a number from in[pos]; it ends at the first byte that cannot continue it.
+Error scanNumber(std::string_view in, std::size_t& pos) {
+  if (in[pos] == '-') {
+    ++pos;
+    if (pos == in.size()) return ErrUnexpectedEOF();
+    if (!isDigit(in[pos])) {
+      return SyntaxError(static_cast<unsigned char>(in[pos]), "in numeric literal");
+    }
+  }
+  if (in[pos] == '0') {
+    ++pos;
+  } else {
+    skipDigits(in, pos);
+  }
+  if (pos < in.size() && in[pos] == '.') {
+    ++pos;
+    if (pos == in.size()) return ErrUnexpectedEOF();
+    if (!isDigit(in[pos])) {
+      return SyntaxError(static_cast<unsigned char>(in[pos]),
+                         "after decimal point in numeric literal");
+    }
+    skipDigits(in, pos);
+  }
+  if (pos < in.size() && (in[pos] == 'e' || in[pos] == 'E')) {
+    ++pos;
+    if (pos < in.size() && (in[pos] == '+' || in[pos] == '-')) ++pos;
+    if (pos == in.size()) return ErrUnexpectedEOF();
+    if (!isDigit(in[pos])) {
+      return SyntaxError(static_cast<unsigned char>(in[pos]), "in exponent of numeric literal");
+    }
+    skipDigits(in, pos);
+  }
+  return {};
+}
+
+Error scanLiteral(std::string_view in, std::size_t& pos, std::string_view word) {
+  ++pos;
+  for (std::size_t i = 1; i < word.size(); ++i, ++pos) {
+    if (pos == in.size()) return ErrUnexpectedEOF();
+    if (in[pos] != word[i]) {
+      std::string context = "in literal ";
+      context.append(word).append(" (expecting '").append(1, word[i]).append("')");
+      return SyntaxError(static_cast<unsigned char>(in[pos]), context);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+const Error& ErrEOF() {
+  static const Error kErr = Error::New("EOF");
+  return kErr;
+}
+
+const Error& ErrUnexpectedEOF() {
+  static const Error kErr = Error::New("unexpected EOF");
+  return kErr;
+}
+
+Error SyntaxError(unsigned char c, std::string_view context) {
+  std::string text = "invalid character '";
+  if (c == '\'') {
+    text += "\\'";
+  } else if (c == '"') {
+    text += '"';
+  } else {
+    std::string ch;
+    unicode::AppendRune(ch, c);
+    const std::string quoted = strconv::Quote(ch);
+    text.append(quoted, 1, quoted.size() - 2);
+  }
+  text += '\'';
+  if (!context.empty()) text.append(" ").append(context);
+  return Error::New(std::move(text));
+}
+
+void Decoder::skipSpace() {
+  while (pos_ < in_.size() && isSpace(in_[pos_])) ++pos_;
+}
+
+bool Decoder::valueAllowed() const {
+  return state_ == State::kTopValue || state_ == State::kArrayStart ||
+         state_ == State::kArrayValue || state_ == State::kObjectValue;
+}
+
+void Decoder::valueEnd() {
+  if (state_ == State::kArrayStart || state_ == State::kArrayValue) {
+    state_ = State::kArrayComma;
+  } else if (state_ == State::kObjectValue) {
+    state_ = State::kObjectComma;
+  }
+}
+
+Error Decoder::tokenError(unsigned char c) const {
+  switch (state_) {
+    case State::kTopValue:
+    case State::kArrayStart:
+    case State::kArrayValue:
+    case State::kObjectValue:
+      return SyntaxError(c, "looking for beginning of value");
+    case State::kArrayComma:
+      return SyntaxError(c, "after array element");
+    case State::kObjectKey:
+      return SyntaxError(c, "looking for beginning of object key string");
+    case State::kObjectColon:
+      return SyntaxError(c, "after object key");
+    case State::kObjectComma:
+      return SyntaxError(c, "after object key:value pair");
+    case State::kObjectStart:
+      break;
+  }
+  return SyntaxError(c, "");
+}
+
+bool Decoder::More() {
+  skipSpace();
+  return pos_ < in_.size() && in_[pos_] != ']' && in_[pos_] != '}';
+}
+
+Result<Token> Decoder::read(bool decode) {
+  for (;;) {
+    skipSpace();
+    if (pos_ == in_.size()) return ErrEOF();
+    const std::size_t start = pos_;
+    const auto c = static_cast<unsigned char>(in_[pos_]);
+    Token tok;
+    switch (c) {
+      case '[':
+      case '{':
+        if (!valueAllowed()) return tokenError(c);
+        if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) {
+          return SyntaxError(c, "exceeded max depth");
+        }
+        stack_.push_back(state_);
+        state_ = c == '[' ? State::kArrayStart : State::kObjectStart;
+        ++pos_;
+        tok.kind = c == '[' ? TokenKind::kBeginArray : TokenKind::kBeginObject;
+        tok.raw = in_.substr(start, 1);
+        return tok;
+      case ']':
+      case '}': {
+        const bool array = c == ']';
+        const bool fits = array ? state_ == State::kArrayStart || state_ == State::kArrayComma
+                                : state_ == State::kObjectStart || state_ == State::kObjectComma;
+        if (!fits) return tokenError(c);
+        state_ = stack_.back();
+        stack_.pop_back();
+        valueEnd();
+        ++pos_;
+        tok.kind = array ? TokenKind::kEndArray : TokenKind::kEndObject;
+        tok.raw = in_.substr(start, 1);
+        return tok;
+      }
+      case ':':
+        if (state_ != State::kObjectColon) return tokenError(c);
+        state_ = State::kObjectValue;
+        ++pos_;
+        continue;
+      case ',':
+        if (state_ == State::kArrayComma) {
+          state_ = State::kArrayValue;
+        } else if (state_ == State::kObjectComma) {
+          state_ = State::kObjectKey;
+        } else {
+          return tokenError(c);
+        }
+        ++pos_;
+        continue;
+      default:
+        break;
+    }
+    const bool key = c == '"' && (state_ == State::kObjectStart || state_ == State::kObjectKey);
+    if (!key && !valueAllowed()) return tokenError(c);
+    Error err;
+    if (c == '"') {
+      tok.kind = TokenKind::kString;
+      err = scanString(in_, pos_, decode ? &tok.text : nullptr);
+    } else if (c == '-' || isDigit(static_cast<char>(c))) {
+      tok.kind = TokenKind::kNumber;
+      err = scanNumber(in_, pos_);
+    } else if (c == 't') {
+      tok.kind = TokenKind::kTrue;
+      err = scanLiteral(in_, pos_, "true");
+    } else if (c == 'f') {
+      tok.kind = TokenKind::kFalse;
+      err = scanLiteral(in_, pos_, "false");
+    } else if (c == 'n') {
+      tok.kind = TokenKind::kNull;
+      err = scanLiteral(in_, pos_, "null");
+    } else {
+      return SyntaxError(c, "looking for beginning of value");
+    }
+    if (err) return err;
+    tok.raw = in_.substr(start, pos_ - start);
+    if (key) {
+      state_ = State::kObjectColon;
+    } else {
+      valueEnd();
+    }
+    return tok;
+  }
+}
+
+Result<std::string_view> Decoder::NextValue() {
+  Result<Token> first = read(false);
+  if (!first.ok()) return first.error();
+  const Token& tok = first.value();
+  if (tok.kind != TokenKind::kBeginArray && tok.kind != TokenKind::kBeginObject) return tok.raw;
+  const std::size_t start = pos_ - 1;
+  const std::size_t depth = stack_.size();
+  while (stack_.size() >= depth) {
+    Result<Token> next = read(false);
+    if (!next.ok()) return next.error();
+  }
+  return in_.substr(start, pos_ - start);
+}
+
+Error Decoder::End() {
+  skipSpace();
+  if (pos_ == in_.size()) return {};
+  return SyntaxError(static_cast<unsigned char>(in_[pos_]), "after top-level value");
+}
+
+}  // namespace platform::json

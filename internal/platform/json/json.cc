@@ -1,0 +1,197 @@
+#include "internal/platform/json/json.h"
+
+#include "internal/platform/json/decoder.h"
+#include "internal/platform/unicode/unicode.h"
+
+namespace platform::json {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void appendUnicodeEscape(std::string& out, unsigned code) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
+}
+
+Error mismatch(std::string_view raw, std::string_view want) {
+  std::string text = "json: cannot unmarshal ";
+  text.append(KindName(raw)).append(" into value of type ").append(want);
+  return Error::New(std::move(text));
+}
+
+// Reads `raw` as one complete value and reports a syntax fault before any
+// fault of kind, as the binding readers do.
+Result<std::string_view> wholeValue(Decoder& d) {
+  Result<std::string_view> v = d.NextValue();
+  if (!v.ok()) return v;
+  if (Error err = d.End()) return err;
+  return v;
+}
+
+}  // namespace
+
+std::string_view KindName(std::string_view raw) {
+  const std::size_t i = raw.find_first_not_of(" \t\r\n");
+  if (i == std::string_view::npos) return "null";
+  switch (raw[i]) {
+    case '"':
+      return "string";
+    case '[':
+      return "array";
+    case '{':
+      return "object";
+    case 't':
+    case 'f':
+      return "bool";
+    case 'n':
+      return "null";
+    default:
+      return "number";
+  }
+}
+
+Result<std::vector<RawMember>> ReadObjectRaw(std::string_view raw) {
+  const std::string_view kind = KindName(raw);
+  if (kind != "object") {
+    Decoder d(raw);
+    Result<std::string_view> v = wholeValue(d);
+    if (!v.ok()) return v.error();
+    if (kind == "null") return std::vector<RawMember>{};
+    return mismatch(raw, "object");
+  }
+  Decoder d(raw);
+  std::vector<RawMember> members;
+  if (Result<Token> open = d.Next(); !open.ok()) return open.error();
+  while (d.More()) {
+    Result<Token> key = d.Next();
+    if (!key.ok()) return key.error();
+    Result<std::string_view> value = d.NextValue();
+    if (!value.ok()) return value.error();
+    members.emplace_back(std::move(key.value().text), std::string(value.value()));
+  }
+  if (Result<Token> close = d.Next(); !close.ok()) return close.error();
+  if (Error err = d.End()) return err;
+  return members;
+}
+
+Result<std::vector<std::string>> ReadArrayRaw(std::string_view raw) {
+  const std::string_view kind = KindName(raw);
+  if (kind != "array") {
+    Decoder d(raw);
+    Result<std::string_view> v = wholeValue(d);
+    if (!v.ok()) return v.error();
+    if (kind == "null") return std::vector<std::string>{};
+    return mismatch(raw, "array");
+  }
+  Decoder d(raw);
+  std::vector<std::string> items;
+  if (Result<Token> open = d.Next(); !open.ok()) return open.error();
+  while (d.More()) {
+    Result<std::string_view> value = d.NextValue();
+    if (!value.ok()) return value.error();
+    items.emplace_back(value.value());
+  }
+  if (Result<Token> close = d.Next(); !close.ok()) return close.error();
+  if (Error err = d.End()) return err;
+  return items;
+}
+
+void AppendQuoted(std::string& out, std::string_view s) {
+  out += '"';
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::size_t run = i;
+    while (i < s.size()) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c < 0x20 || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&' || c >= 0x80) {
+        break;
+      }
+      ++i;
+    }
+    out.append(s.substr(run, i - run));
+    if (i == s.size()) break;
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      const unicode::Decoded d = unicode::DecodeRune(s.substr(i));
+      if (d.rune == unicode::kReplacement && d.size == 1) {
+        out += "\\ufffd";
+      } else if (d.rune == 0x2028 || d.rune == 0x2029) {
+        appendUnicodeEscape(out, d.rune);
+      } else {
+        out.append(s.substr(i, d.size));
+      }
+      i += d.size;
+      continue;
+    }
+    ++i;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        appendUnicodeEscape(out, c);
+        break;
+    }
+  }
+  out += '"';
+}
+
+void AppendCompact(std::string& out, std::string_view raw) {
+  bool inString = false;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (!inString) {
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+      if (c == '"') inString = true;
+      out += c;
+      continue;
+    }
+    switch (c) {
+      case '"':
+        inString = false;
+        out += c;
+        break;
+      case '\\':
+        // An escape stays as written; its second byte can never end the string.
+        out += c;
+        if (++i < raw.size()) out += raw[i];
+        break;
+      case '<':
+      case '>':
+      case '&':
+        appendUnicodeEscape(out, static_cast<unsigned char>(c));
+        break;
+      case '\xE2':
+        if (i + 2 < raw.size() && raw[i + 1] == '\x80' &&
+            (raw[i + 2] == '\xA8' || raw[i + 2] == '\xA9')) {
+          appendUnicodeEscape(out, raw[i + 2] == '\xA8' ? 0x2028 : 0x2029);
+          i += 2;
+          break;
+        }
+        out += c;
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+}  // namespace platform::json
