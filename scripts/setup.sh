@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libssl-dev libdeflate-dev libre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  unicode-data
+  unicode-data zip
 )
 missing=()
 for p in "${packages[@]}"; do

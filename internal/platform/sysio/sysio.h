@@ -1,0 +1,46 @@
+// The process's standard streams: start-up repair of the standard descriptors
+// and the signal the checker relies on, and whole-line writes to a descriptor.
+//
+// Not a buffered stream library: every Write hands its text to the kernel at
+// once, so that a failed write is known before the exit status is chosen.
+#ifndef VESCORA_INTERNAL_PLATFORM_SYSIO_SYSIO_H_
+#define VESCORA_INTERNAL_PLATFORM_SYSIO_SYSIO_H_
+
+#include <string>
+#include <string_view>
+
+#include "internal/platform/errors/errors.h"
+
+namespace platform::sysio {
+
+// Opens each closed descriptor among 0, 1 and 2 on /dev/null for reading and
+// writing, so that no file the process opens later lands on a standard
+// stream; then gives SIGPIPE its default action and unblocks it, so that a
+// write to a pipe without a reader ends the process whatever it inherited.
+// Ends the process with status 2 when /dev/null cannot be opened, since a
+// later open could then take a standard descriptor's place.
+void PrepareProcess();
+
+// An output stream that takes whole texts.
+class Writer {
+ public:
+  virtual ~Writer() = default;
+  // Writes all of `text`; the failure carries the stream's own description.
+  virtual Error Write(std::string_view text) = 0;
+};
+
+// Writes to a file descriptor it does not own. `name` appears in failure
+// texts: "write <name>: <system error text>".
+class DescriptorWriter : public Writer {
+ public:
+  DescriptorWriter(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  Error Write(std::string_view text) override;
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+}  // namespace platform::sysio
+
+#endif  // VESCORA_INTERNAL_PLATFORM_SYSIO_SYSIO_H_
