@@ -55,8 +55,8 @@ bool fits(std::string_view d, std::uint64_t offset, std::uint64_t n) {
 
 struct EndRecord {
   std::uint64_t offset = 0;  // where the classic end record starts
+  std::uint64_t disk_entries = 0;
   std::uint64_t entries = 0;
-  std::uint64_t directory_bytes = 0;
   std::uint64_t directory_offset = 0;
 };
 
@@ -69,7 +69,7 @@ std::optional<EndRecord> findEnd(std::string_view d) {
   for (std::uint64_t at = last + 1; at-- > first;) {
     if (u32(d, at) != kEndSignature) continue;
     if (u16(d, at + 20) > d.size() - at - kEndBytes) continue;
-    return EndRecord{at, u16(d, at + 10), u32(d, at + 12), u32(d, at + 16)};
+    return EndRecord{at, u16(d, at + 8), u16(d, at + 10), u32(d, at + 16)};
   }
   return std::nullopt;
 }
@@ -85,7 +85,6 @@ Error readEnd64(std::string_view d, EndRecord& end) {
   const std::uint64_t at = u64(d, locator + 8);
   if (!fits(d, at, kEnd64Bytes) || u32(d, at) != kEnd64Signature) return errFormat();
   end.entries = u64(d, at + 32);
-  end.directory_bytes = u64(d, at + 40);
   end.directory_offset = u64(d, at + 48);
   return Error();
 }
@@ -229,7 +228,7 @@ Archive::Iterator& Archive::Iterator::operator++() {
 Result<Archive> Archive::Open(std::string_view data) {
   std::optional<EndRecord> end = findEnd(data);
   if (!end) return errFormat();
-  if (end->entries == 0xFFFF || end->directory_bytes == 0xFFFFFFFF ||
+  if (end->disk_entries == 0xFFFF || end->entries == 0xFFFF ||
       end->directory_offset == 0xFFFFFFFF) {
     if (Error err = readEnd64(data, *end)) return err;
   }
