@@ -50,50 +50,65 @@ std::string_view KindName(std::string_view raw) {
   }
 }
 
-Result<std::vector<RawMember>> ReadObjectRaw(std::string_view raw) {
+Result<std::vector<RawMemberView>> ReadObjectViews(std::string_view raw) {
   const std::string_view kind = KindName(raw);
   if (kind != "object") {
     Decoder d(raw);
     Result<std::string_view> v = wholeValue(d);
     if (!v.ok()) return v.error();
-    if (kind == "null") return std::vector<RawMember>{};
+    if (kind == "null") return std::vector<RawMemberView>{};
     return mismatch(raw, "object");
   }
   Decoder d(raw);
-  std::vector<RawMember> members;
+  std::vector<RawMemberView> members;
   if (Result<Token> open = d.Next(); !open.ok()) return open.error();
   while (d.More()) {
     Result<Token> key = d.Next();
     if (!key.ok()) return key.error();
     Result<std::string_view> value = d.NextValue();
     if (!value.ok()) return value.error();
-    members.emplace_back(std::move(key.value().text), std::string(value.value()));
+    members.emplace_back(std::move(key.value().text), value.value());
   }
   if (Result<Token> close = d.Next(); !close.ok()) return close.error();
   if (Error err = d.End()) return err;
   return members;
 }
 
-Result<std::vector<std::string>> ReadArrayRaw(std::string_view raw) {
+Result<std::vector<std::string_view>> ReadArrayViews(std::string_view raw) {
   const std::string_view kind = KindName(raw);
   if (kind != "array") {
     Decoder d(raw);
     Result<std::string_view> v = wholeValue(d);
     if (!v.ok()) return v.error();
-    if (kind == "null") return std::vector<std::string>{};
+    if (kind == "null") return std::vector<std::string_view>{};
     return mismatch(raw, "array");
   }
   Decoder d(raw);
-  std::vector<std::string> items;
+  std::vector<std::string_view> items;
   if (Result<Token> open = d.Next(); !open.ok()) return open.error();
   while (d.More()) {
     Result<std::string_view> value = d.NextValue();
     if (!value.ok()) return value.error();
-    items.emplace_back(value.value());
+    items.push_back(value.value());
   }
   if (Result<Token> close = d.Next(); !close.ok()) return close.error();
   if (Error err = d.End()) return err;
   return items;
+}
+
+Result<std::vector<RawMember>> ReadObjectRaw(std::string_view raw) {
+  Result<std::vector<RawMemberView>> views = ReadObjectViews(raw);
+  if (!views.ok()) return views.error();
+  std::vector<RawMember> members;
+  members.reserve(views.value().size());
+  for (auto& [key, value] : views.value()) members.emplace_back(std::move(key), value);
+  return members;
+}
+
+Result<std::vector<std::string>> ReadArrayRaw(std::string_view raw) {
+  Result<std::vector<std::string_view>> views = ReadArrayViews(raw);
+  if (!views.ok()) return views.error();
+  return std::vector<std::string>(views.value().begin(), views.value().end());
 }
 
 void AppendQuoted(std::string& out, std::string_view s) {
@@ -192,6 +207,16 @@ void AppendCompact(std::string& out, std::string_view raw) {
         out += c;
     }
   }
+}
+
+}  // namespace platform::json
+
+namespace platform::json {
+
+Error UnmarshalAs(std::string_view text, const TypeInfo& t, void* target) {
+  Decoder d(text);
+  if (Result<std::string_view> v = wholeValue(d); !v.ok()) return v.error();
+  return Bind(text, t, target, KeyMatch::kIgnoringCase);
 }
 
 }  // namespace platform::json

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "internal/platform/errors/errors.h"
+#include "internal/platform/json/bind.h"
 #include "internal/platform/json/record.h"
+#include "internal/platform/json/typeinfo.h"
 
 namespace platform::json {
 
@@ -35,6 +37,11 @@ Result<std::vector<RawMember>> ReadObjectRaw(std::string_view raw);
 // Reads `raw`, one JSON value, as an array of raw item texts. Null gives no items.
 Result<std::vector<std::string>> ReadArrayRaw(std::string_view raw);
 
+// The same two readers with each raw text a view into `raw`.
+using RawMemberView = std::pair<std::string, std::string_view>;
+Result<std::vector<RawMemberView>> ReadObjectViews(std::string_view raw);
+Result<std::vector<std::string_view>> ReadArrayViews(std::string_view raw);
+
 // Appends `s` as a JSON string: \" \\ \b \f \n \r \t; other bytes below 0x20 and
 // each "<", ">", "&" as \u00hh; U+2028/U+2029 as \u2028/\u2029; each byte that is
 // not part of valid UTF-8 as \ufffd; everything else (DEL included) unchanged.
@@ -48,6 +55,24 @@ void AppendCompact(std::string& out, std::string_view raw);
 // The kind of JSON value that the valid text `raw` holds, as type-mismatch
 // faults name it: "string", "number", "bool", "array", "object" or "null".
 std::string_view KindName(std::string_view raw);
+
+// The lenient reading: `text` must be one well-formed JSON value (syntax faults
+// come first, wherever they stand), then it is bound to `t`/`target` with keys
+// matched exactly, else regardless of letter case; undeclared keys are ignored.
+Error UnmarshalAs(std::string_view text, const TypeInfo& t, void* target);
+
+template <class R>
+Error Unmarshal(std::string_view text, R& out) {
+  return UnmarshalAs(text, typeOf<R>(), &out);
+}
+
+// One compact JSON text of `r` (see AppendValue).
+template <class R>
+std::string Marshal(const R& r) {
+  std::string out;
+  AppendValue(out, typeOf<R>(), &r);
+  return out;
+}
 
 }  // namespace platform::json
 

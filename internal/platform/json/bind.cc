@@ -1,0 +1,430 @@
+// The binder keeps one explicit stack of open records, lists and maps, so its
+// depth costs heap rather than call stack; scalars are bound where they stand.
+#include "internal/platform/json/bind.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "internal/platform/json/decoder.h"
+#include "internal/platform/json/json.h"
+#include "internal/platform/strconv/strconv.h"
+#include "internal/platform/unicode/unicode.h"
+
+namespace platform::json {
+namespace {
+
+std::string_view foundName(const Token& tok) {
+  switch (tok.kind) {
+    case TokenKind::kBeginObject:
+      return "object";
+    case TokenKind::kBeginArray:
+      return "array";
+    case TokenKind::kString:
+      return "string";
+    case TokenKind::kNumber:
+      return "number";
+    case TokenKind::kTrue:
+    case TokenKind::kFalse:
+      return "bool";
+    default:
+      return "null";
+  }
+}
+
+class Binder {
+ public:
+  Binder(std::string_view text, const TypeInfo& root, KeyMatch match)
+      : d_(text), root_(root), match_(match) {}
+
+  Error Run(void* target) {
+    if (Error err = bindValue(root_, target)) return err;
+    while (!stack_.empty()) {
+      const Frame f = stack_.back();
+      if (!d_.More()) {
+        if (Result<Token> close = d_.Next(); !close.ok()) return close.error();
+        stack_.pop_back();
+        continue;
+      }
+      path_.resize(f.pathLen);
+      if (f.type->kind == Kind::kList) {
+        if (Error err = bindValue(f.type->elem(), f.type->append(f.target))) return err;
+        continue;
+      }
+      Result<Token> key = d_.Next();
+      if (!key.ok()) return key.error();
+      std::string& name = key.value().text;
+      if (f.type->kind == Kind::kMap) {
+        path_.push_back(name);
+        if (Error err = bindValue(f.type->elem(), f.type->slot(f.target, std::move(name)))) {
+          return err;
+        }
+        continue;
+      }
+      const MemberInfo* m = find(*f.type, name);
+      if (m == nullptr) {
+        if (Result<std::string_view> skipped = d_.NextValue(); !skipped.ok()) {
+          return skipped.error();
+        }
+        continue;
+      }
+      path_.push_back(std::move(name));
+      if (Error err = bindValue(m->type(), m->field(f.target))) return err;
+    }
+    return {};
+  }
+
+ private:
+  struct Frame {
+    const TypeInfo* type;  // a record, list or map
+    void* target;          // the record, or the present vector or map
+    std::size_t pathLen;   // keys from the root to this container
+  };
+
+  const MemberInfo* find(const TypeInfo& record, std::string_view key) const {
+    for (std::size_t i = 0; i < record.memberCount; ++i) {
+      if (record.members[i].key == key) return &record.members[i];
+    }
+    if (match_ == KeyMatch::kExact) return nullptr;
+    const std::string folded = unicode::ToUpper(key);
+    for (std::size_t i = 0; i < record.memberCount; ++i) {
+      if (unicode::ToUpper(record.members[i].key) == folded) return &record.members[i];
+    }
+    return nullptr;
+  }
+
+  Error mismatch(std::string_view found, const TypeInfo& want) const {
+    std::string text = "json: cannot unmarshal ";
+    text.append(found);
+    if (path_.empty()) {
+      text.append(" into value of type ");
+    } else {
+      text.append(" into field ").append(root_.name);
+      for (const std::string& key : path_) text.append(".").append(key);
+      text.append(" of type ");
+    }
+    text.append(want.name);
+    return Error::New(std::move(text));
+  }
+
+  Error numberMismatch(const Token& tok, const TypeInfo& want) const {
+    std::string found = "number ";
+    found.append(tok.raw);
+    return mismatch(found, want);
+  }
+
+  // Reads the next value into `target`; a record, list or map is opened here
+  // and filled by Run.
+  Error bindValue(const TypeInfo& type, void* target) {
+    const TypeInfo* t = &type;
+    if (t->kind == Kind::kRaw || t->kind == Kind::kValue) {
+      Result<std::string_view> raw = d_.NextValue();
+      if (!raw.ok()) return raw.error();
+      if (t->kind == Kind::kRaw) {
+        static_cast<RawMessage*>(target)->text.assign(raw.value());
+        return {};
+      }
+      Result<Value> v = ParseValue(raw.value());
+      if (!v.ok()) return v.error();
+      *static_cast<Value*>(target) = std::move(v).value();
+      return {};
+    }
+    Result<Token> next = d_.Next();
+    if (!next.ok()) return next.error();
+    Token& tok = next.value();
+    while (t->kind == Kind::kOptional) {
+      if (tok.kind == TokenKind::kNull) {
+        t->reset(target);
+        return {};
+      }
+      target = t->emplace(target);
+      t = &t->elem();
+    }
+    if (tok.kind == TokenKind::kNull) {
+      if (t->kind == Kind::kList || t->kind == Kind::kMap) t->reset(target);
+      return {};
+    }
+    switch (t->kind) {
+      case Kind::kString:
+        if (tok.kind != TokenKind::kString) return mismatch(foundName(tok), *t);
+        *static_cast<std::string*>(target) = std::move(tok.text);
+        return {};
+      case Kind::kInt64: {
+        if (tok.kind != TokenKind::kNumber) return mismatch(foundName(tok), *t);
+        const std::optional<std::int64_t> v = strconv::ParseInt64(tok.raw);
+        if (!v) return numberMismatch(tok, *t);
+        *static_cast<std::int64_t*>(target) = *v;
+        return {};
+      }
+      case Kind::kUint32: {
+        if (tok.kind != TokenKind::kNumber) return mismatch(foundName(tok), *t);
+        const std::optional<std::uint64_t> v = strconv::ParseUint64(tok.raw);
+        if (!v || *v > UINT32_MAX) return numberMismatch(tok, *t);
+        *static_cast<std::uint32_t*>(target) = static_cast<std::uint32_t>(*v);
+        return {};
+      }
+      case Kind::kBool:
+        if (tok.kind != TokenKind::kTrue && tok.kind != TokenKind::kFalse) {
+          return mismatch(foundName(tok), *t);
+        }
+        *static_cast<bool*>(target) = tok.kind == TokenKind::kTrue;
+        return {};
+      case Kind::kNumberText:
+        if (tok.kind != TokenKind::kNumber) return mismatch(foundName(tok), *t);
+        static_cast<NumberText*>(target)->literal.assign(tok.raw);
+        return {};
+      case Kind::kRecord:
+        if (tok.kind != TokenKind::kBeginObject) return mismatch(foundName(tok), *t);
+        stack_.push_back({t, target, path_.size()});
+        return {};
+      case Kind::kList: {
+        if (tok.kind != TokenKind::kBeginArray) return mismatch(foundName(tok), *t);
+        void* list = t->emplace(target);
+        t->clear(list);
+        stack_.push_back({t, list, path_.size()});
+        return {};
+      }
+      case Kind::kMap:
+        if (tok.kind != TokenKind::kBeginObject) return mismatch(foundName(tok), *t);
+        stack_.push_back({t, t->emplace(target), path_.size()});
+        return {};
+      default:
+        return mismatch(foundName(tok), *t);
+    }
+  }
+
+  Decoder d_;
+  const TypeInfo& root_;
+  KeyMatch match_;
+  std::vector<Frame> stack_;
+  std::vector<std::string> path_;
+};
+
+bool isEmpty(const TypeInfo& t, const void* v) {
+  switch (t.kind) {
+    case Kind::kString:
+      return static_cast<const std::string*>(v)->empty();
+    case Kind::kInt64:
+      return *static_cast<const std::int64_t*>(v) == 0;
+    case Kind::kUint32:
+      return *static_cast<const std::uint32_t*>(v) == 0;
+    case Kind::kBool:
+      return !*static_cast<const bool*>(v);
+    case Kind::kNumberText:
+      return static_cast<const NumberText*>(v)->literal.empty();
+    case Kind::kRaw:
+      return static_cast<const RawMessage*>(v)->text.empty();
+    case Kind::kValue:
+      return static_cast<const Value*>(v)->kind == Value::Kind::kNull;
+    case Kind::kOptional:
+      return !t.has(v);
+    case Kind::kList:
+    case Kind::kMap:
+      return !t.has(v) || t.size(t.get(v)) == 0;
+    case Kind::kRecord:
+      return false;
+  }
+  return false;
+}
+
+void appendTree(std::string& out, const Value& v) {
+  switch (v.kind) {
+    case Value::Kind::kNull:
+      out += "null";
+      return;
+    case Value::Kind::kBool:
+      out += v.boolean ? "true" : "false";
+      return;
+    case Value::Kind::kNumber:
+      out += v.text;
+      return;
+    case Value::Kind::kString:
+      AppendQuoted(out, v.text);
+      return;
+    case Value::Kind::kArray:
+      out += '[';
+      for (std::size_t i = 0; i < v.items.size(); ++i) {
+        if (i > 0) out += ',';
+        appendTree(out, v.items[i]);
+      }
+      out += ']';
+      return;
+    case Value::Kind::kObject:
+      out += '{';
+      for (std::size_t i = 0; i < v.members.size(); ++i) {
+        if (i > 0) out += ',';
+        AppendQuoted(out, v.members[i].first);
+        out += ':';
+        appendTree(out, v.members[i].second);
+      }
+      out += '}';
+      return;
+  }
+}
+
+struct MapWriter {
+  std::string* out;
+  const TypeInfo* elem;
+  bool first = true;
+};
+
+}  // namespace
+
+Error Bind(std::string_view text, const TypeInfo& t, void* target, KeyMatch match) {
+  return Binder(text, t, match).Run(target);
+}
+
+Result<Value> ParseValue(std::string_view text) {
+  Decoder d(text);
+  Value root;
+  std::vector<Value*> open;  // containers being filled, innermost last
+  std::string key;
+  bool haveKey = false;
+  bool started = false;
+  for (;;) {
+    Result<Token> next = d.Next();
+    if (!next.ok()) {
+      if (next.error().SameAs(ErrEOF()) && started && open.empty()) return root;
+      return next.error();
+    }
+    Token& tok = next.value();
+    if (tok.kind == TokenKind::kEndArray || tok.kind == TokenKind::kEndObject) {
+      open.pop_back();
+      continue;
+    }
+    Value* v = &root;
+    if (!open.empty()) {
+      Value& parent = *open.back();
+      if (parent.kind == Value::Kind::kObject && !haveKey) {
+        key = std::move(tok.text);
+        haveKey = true;
+        continue;
+      }
+      if (parent.kind == Value::Kind::kArray) {
+        v = &parent.items.emplace_back();
+      } else {
+        v = &parent.members.emplace_back(std::move(key), Value()).second;
+        haveKey = false;
+      }
+    } else if (started) {
+      return SyntaxError(static_cast<unsigned char>(tok.raw[0]), "after top-level value");
+    }
+    started = true;
+    switch (tok.kind) {
+      case TokenKind::kBeginArray:
+        v->kind = Value::Kind::kArray;
+        open.push_back(v);
+        break;
+      case TokenKind::kBeginObject:
+        v->kind = Value::Kind::kObject;
+        open.push_back(v);
+        break;
+      case TokenKind::kString:
+        v->kind = Value::Kind::kString;
+        v->text = std::move(tok.text);
+        break;
+      case TokenKind::kNumber:
+        v->kind = Value::Kind::kNumber;
+        v->text.assign(tok.raw);
+        break;
+      case TokenKind::kTrue:
+      case TokenKind::kFalse:
+        v->kind = Value::Kind::kBool;
+        v->boolean = tok.kind == TokenKind::kTrue;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void AppendValue(std::string& out, const TypeInfo& t, const void* v) {
+  switch (t.kind) {
+    case Kind::kString:
+      AppendQuoted(out, *static_cast<const std::string*>(v));
+      return;
+    case Kind::kInt64:
+      out += strconv::FormatInt(*static_cast<const std::int64_t*>(v));
+      return;
+    case Kind::kUint32:
+      out += strconv::FormatUint(*static_cast<const std::uint32_t*>(v));
+      return;
+    case Kind::kBool:
+      out += *static_cast<const bool*>(v) ? "true" : "false";
+      return;
+    case Kind::kNumberText: {
+      const std::string& literal = static_cast<const NumberText*>(v)->literal;
+      out += literal.empty() ? "0" : literal;
+      return;
+    }
+    case Kind::kRaw: {
+      const std::string& text = static_cast<const RawMessage*>(v)->text;
+      if (text.empty()) {
+        out += "null";
+      } else {
+        AppendCompact(out, text);
+      }
+      return;
+    }
+    case Kind::kValue:
+      appendTree(out, *static_cast<const Value*>(v));
+      return;
+    case Kind::kOptional:
+      if (!t.has(v)) {
+        out += "null";
+      } else {
+        AppendValue(out, t.elem(), t.get(v));
+      }
+      return;
+    case Kind::kRecord: {
+      out += '{';
+      bool first = true;
+      for (std::size_t i = 0; i < t.memberCount; ++i) {
+        const MemberInfo& m = t.members[i];
+        const void* field = m.constField(v);
+        if (m.omitEmpty && isEmpty(m.type(), field)) continue;
+        if (!first) out += ',';
+        first = false;
+        AppendQuoted(out, m.key);
+        out += ':';
+        AppendValue(out, m.type(), field);
+      }
+      out += '}';
+      return;
+    }
+    case Kind::kList: {
+      if (!t.has(v)) {
+        out += "null";
+        return;
+      }
+      const void* list = t.get(v);
+      out += '[';
+      for (std::size_t i = 0; i < t.size(list); ++i) {
+        if (i > 0) out += ',';
+        AppendValue(out, t.elem(), t.item(list, i));
+      }
+      out += ']';
+      return;
+    }
+    case Kind::kMap: {
+      if (!t.has(v)) {
+        out += "null";
+        return;
+      }
+      MapWriter w{&out, &t.elem()};
+      out += '{';
+      t.each(t.get(v), &w, [](void* context, std::string_view key, const void* value) {
+        auto& writer = *static_cast<MapWriter*>(context);
+        if (!writer.first) *writer.out += ',';
+        writer.first = false;
+        AppendQuoted(*writer.out, key);
+        *writer.out += ':';
+        AppendValue(*writer.out, *writer.elem, value);
+      });
+      out += '}';
+      return;
+    }
+  }
+}
+
+}  // namespace platform::json
