@@ -29,7 +29,7 @@ Error walkJSON(json::Decoder& d) {
   bool needValue = true;
   for (;;) {
     if (needValue) {
-      Result<json::Token> tok = d.Next();
+      Result<json::Token> tok = d.Next(/*decodeStrings=*/false);
       if (!tok.ok()) return tok.error();
       const json::TokenKind kind = tok.value().kind;
       if (kind == json::TokenKind::kBeginArray || kind == json::TokenKind::kBeginObject) {

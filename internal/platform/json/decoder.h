@@ -48,9 +48,10 @@ class Decoder {
  public:
   explicit Decoder(std::string_view input) : in_(input) {}
 
-  // The next token, strings decoded (each invalid UTF-8 byte and each lone
-  // surrogate escape as U+FFFD). ErrEOF() at the end of the input.
-  Result<Token> Next() { return read(true); }
+  // The next token. ErrEOF() at the end of the input. With `decodeStrings`, a
+  // string token's text is decoded (each invalid UTF-8 byte and each lone
+  // surrogate escape as U+FFFD); without, it is left empty (the string is still checked).
+  Result<Token> Next(bool decodeStrings = true) { return read(decodeStrings); }
 
   // True when a value or key may follow: the next byte that is not white space
   // is neither "]" nor "}" and the input has not ended. Consumes only white space.
