@@ -5,6 +5,7 @@
 
 #include "internal/platform/base64/base64.h"
 #include "internal/platform/errors/errors.h"
+#include "internal/platform/json/json.h"
 #include "internal/platform/rfc3339/rfc3339.h"
 #include "pkg/buildinfo/buildinfo_internal.h"
 
@@ -46,7 +47,11 @@ std::string hashOrUnknown(const std::string& text) {
 Info readStamp(Info info, std::string_view encoded) {
   const auto decoded = platform::base64::StdDecode(encoded);
   Info stamp;
-  if (!decoded.ok() || readStampJSON(decoded.value(), stamp) || stamp.SchemaVersion != 1) {
+  // The reading is lenient: keys match exactly, else regardless of letter
+  // case, and unknown keys are ignored; a wrong JSON kind still fails, even
+  // for a member never used afterwards.
+  if (!decoded.ok() || platform::json::Unmarshal(decoded.value(), stamp) ||
+      stamp.SchemaVersion != 1) {
     info.Provenance = "invalid_build_stamp";
     return info;
   }

@@ -1,13 +1,11 @@
-// The pieces behind the build information that come from elsewhere: what the
-// build records about itself (the revision settings and the toolchain's version
-// and target, partly from generated sources, see CMakeLists.txt here) and the
-// lenient reading of the stamp's JSON.
+// What the build records about itself for the build information: the revision
+// settings and the toolchain's version and target. The settings and the stamp
+// come from sources that the build generates (see CMakeLists.txt here).
 #ifndef VESCORA_PKG_BUILDINFO_BUILDINFO_INTERNAL_H_
 #define VESCORA_PKG_BUILDINFO_BUILDINFO_INTERNAL_H_
 
 #include <string_view>
 
-#include "internal/platform/errors/errors.h"
 #include "pkg/buildinfo/buildinfo.h"
 
 namespace buildinfo {
@@ -23,11 +21,6 @@ std::string_view toolchainVersion();
 // "amd64", "arm64" (other architectures by their own name).
 std::string_view buildOS();
 std::string_view buildArch();
-
-// Reads the stamp's JSON object leniently into `stamp` (all members empty
-// before): keys match exactly, else regardless of letter case; unknown keys
-// are ignored; a wrong JSON kind, even for a member never used, fails.
-platform::Error readStampJSON(std::string_view text, Info& stamp);
 
 }  // namespace buildinfo
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
 
+#include "internal/platform/json/json.h"
 #include "pkg/buildinfo/buildinfo_internal.h"
 
 namespace buildinfo {
@@ -25,6 +28,24 @@ namespace {
 const std::string kCommit = "0123456789abcdef0123456789abcdef01234567";
 const std::string kCommit64 = kCommit + "0123456789abcdef01234567";
 const std::string kDigest = "89abcdef0123456789abcdef0123456789abcdef0123456789abcdef01234567";
+
+// The stamp for a JSON text: its standard base64 form.
+std::string Stamp(std::string_view bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    unsigned bits = 0;
+    for (std::size_t j = 0; j < 3; ++j) {
+      bits = bits << 8 | (j < n ? static_cast<unsigned char>(bytes[i + j]) : 0u);
+    }
+    for (std::size_t j = 0; j < 4; ++j) {
+      out.push_back(j <= n ? kAlphabet[bits >> (18 - 6 * j) & 63] : '=');
+    }
+  }
+  return out;
+}
 
 // The members a case expects; the rest of the record is always the starting one.
 struct Want {
@@ -94,6 +115,117 @@ TEST(ReadTest, FromRecordedSettings) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(read(c.encoded, c.settings), Expected(c.want));
   }
+}
+
+TEST(ReadTest, FromStamp) {
+  const Pairs revision{{"vcs.revision", kCommit}, {"vcs.modified", "false"}};
+  const Want invalid{.provenance = "invalid_build_stamp"};
+  const Want bare{.provenance = "package_build"};
+  const Case cases[] = {
+      {"full stamp",
+       Stamp(
+           R"({"schema_version":1,"product_version":"1.4.2","source":{"commit":")" + kCommit +
+           R"(","dirty":"clean"},"goos":"linux","goarch":"amd64","built_at":"2024-05-06T07:08:09Z",)"
+           R"("bundled_sdk_sha256":")" +
+           kDigest + R"(","bundled_tasks_sha256":")" + kDigest + R"("})"),
+       revision,
+       {.provenance = "package_build",
+        .product = "1.4.2",
+        .commit = kCommit,
+        .dirty = "clean",
+        .builtAt = "2024-05-06T07:08:09Z",
+        .sdk = kDigest,
+        .tasks = kDigest}},
+      // A stamp that is there is never completed from the settings.
+      {"only schema_version", Stamp(R"({"schema_version":1})"), revision, bare},
+      {"not base64", "eyJzY2hlbWFfdmVyc2lvbiI6MX0", revision, invalid},
+      {"base64 with a line break", "eyJzY2hl\nbWFfdmVyc2lvbiI6MX0=", revision, invalid},
+      {"malformed JSON", Stamp(R"({"schema_version":1,)"), revision, invalid},
+      {"data after the object", Stamp(R"({"schema_version":1} {})"), std::nullopt, invalid},
+      {"not an object", Stamp(R"([1])"), std::nullopt, invalid},
+      {"schema_version 2", Stamp(R"({"schema_version":2})"), std::nullopt, invalid},
+      {"schema_version missing", Stamp(R"({"product_version":"1.0.0"})"), std::nullopt, invalid},
+      {"schema_version null", Stamp(R"({"schema_version":null})"), std::nullopt, invalid},
+      {"schema_version 1.0", Stamp(R"({"schema_version":1.0})"), std::nullopt, invalid},
+      {"schema_version as text", Stamp(R"({"schema_version":"1"})"), std::nullopt, invalid},
+      {"capitalised key",
+       Stamp(R"({"SCHEMA_VERSION":1,"Product_Version":"2.0.0"})"),
+       std::nullopt,
+       {.provenance = "package_build", .product = "2.0.0"}},
+      {"goos as a number", Stamp(R"({"schema_version":1,"goos":7})"), std::nullopt, invalid},
+      {"source as text", Stamp(R"({"schema_version":1,"source":"x"})"), std::nullopt, invalid},
+      {"unused members as text are ignored",
+       Stamp(R"({"schema_version":1,"goos":"plan9","goarch":"mips","go_version":"go1.0",)"
+             R"("provenance":"go_build_info","extra":[1,{"a":null}]})"),
+       std::nullopt, bare},
+      {"repeated source read member by member",
+       Stamp(R"({"schema_version":1,"source":{"commit":")" + kCommit +
+             R"("},"source":{"dirty":"dirty"},"product_version":null})"),
+       std::nullopt,
+       {.provenance = "package_build", .commit = kCommit, .dirty = "dirty"}},
+      {"built_at with offset and fraction",
+       Stamp(R"({"schema_version":1,"built_at":"2024-05-06T01:08:09.987654+02:00"})"),
+       std::nullopt,
+       {.provenance = "package_build", .builtAt = "2024-05-05T23:08:09Z"}},
+      {"built_at unparseable", Stamp(R"({"schema_version":1,"built_at":"2024-05-06 07:08:09Z"})"),
+       std::nullopt, bare},
+      {"built_at past year 9999 in UTC",
+       Stamp(R"({"schema_version":1,"built_at":"9999-12-31T23:00:00-02:00"})"), std::nullopt, bare},
+      {"commit of 64 digits",
+       Stamp(R"({"schema_version":1,"source":{"commit":")" + kCommit64 + R"(","dirty":"Dirty"}})"),
+       std::nullopt,
+       {.provenance = "package_build", .commit = kCommit64}},
+      {"commit of 41 digits",
+       Stamp(R"({"schema_version":1,"source":{"commit":")" + kCommit + R"(0","dirty":"clean"}})"),
+       std::nullopt,
+       {.provenance = "package_build", .dirty = "clean"}},
+      {"upper-case commit",
+       Stamp(
+           R"({"schema_version":1,"source":{"commit":"0123456789ABCDEF0123456789ABCDEF01234567"}})"),
+       std::nullopt, bare},
+      {"upper-case and short digests",
+       Stamp(
+           R"({"schema_version":1,"bundled_sdk_sha256":"89ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF01234567",)"
+           R"("bundled_tasks_sha256":")" +
+           kDigest.substr(1) + R"("})"),
+       std::nullopt, bare},
+      {"one digest good, the other not",
+       Stamp(R"({"schema_version":1,"bundled_sdk_sha256":"x","bundled_tasks_sha256":")" + kDigest +
+             R"("})"),
+       std::nullopt,
+       {.provenance = "package_build", .tasks = kDigest}},
+      {"product_version copied as it is",
+       Stamp(R"({"schema_version":1,"product_version":"nightly build 7"})"),
+       std::nullopt,
+       {.provenance = "package_build", .product = "nightly build 7"}},
+      {"product_version unknown", Stamp(R"({"schema_version":1,"product_version":"unknown"})"),
+       std::nullopt, bare},
+      {"product_version empty", Stamp(R"({"schema_version":1,"product_version":""})"), std::nullopt,
+       bare},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read(c.encoded, c.settings), Expected(c.want));
+  }
+}
+
+// The -version line: every key in its fixed order, none left out even when empty.
+TEST(InfoTest, WritesEveryMemberInOrder) {
+  Info info = Expected({.provenance = "go_build_info", .commit = kCommit, .dirty = "clean"});
+  info.ToolchainVersion = "gcc 12.2.0";
+  info.BuildOS = "linux";
+  info.BuildArch = "amd64";
+  EXPECT_EQ(platform::json::Marshal(info),
+            R"({"schema_version":1,"product_version":"unknown","provenance":"go_build_info",)"
+            R"("source":{"commit":")" +
+                kCommit +
+                R"(","dirty":"clean"},"built_at":"unknown",)"
+                R"("go_version":"gcc 12.2.0","goos":"linux","goarch":"amd64",)"
+                R"("bundled_sdk_sha256":"unknown","bundled_tasks_sha256":"unknown"})");
+  EXPECT_EQ(platform::json::Marshal(Info{}),
+            R"({"schema_version":0,"product_version":"","provenance":"",)"
+            R"("source":{"commit":"","dirty":""},"built_at":"","go_version":"","goos":"",)"
+            R"("goarch":"","bundled_sdk_sha256":"","bundled_tasks_sha256":""})");
 }
 
 TEST(ReadTest, ToolchainMembersDescribeThisBuild) {
