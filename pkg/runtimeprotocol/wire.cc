@@ -60,12 +60,26 @@ Error walkJSON(json::Decoder& d) {
 
 namespace {
 
-// A record, list or map of the shape check whose members are being cleaned.
+inline constexpr std::size_t kNoNode = static_cast<std::size_t>(-1);
+
+// One cleaned value: its compact text, or a closed record, list or map.
+struct Piece {
+  std::string key;  // member or map key; empty in a list
+  std::string text;
+  std::size_t node = kNoNode;  // index into the closed containers
+};
+
+// A record, list or map whose members are cleaned; sorted by key once closed.
+struct Container {
+  bool list;
+  std::vector<Piece> pieces;
+};
+
+// A record, list or map of the shape check whose members are being read.
 struct Frame {
   explicit Frame(const json::TypeInfo* t) : type(t) {}
   const json::TypeInfo* type;
-  // Cleaned members (key and text); a list keeps empty keys.
-  std::vector<std::pair<std::string, std::string>> fields;
+  std::vector<Piece> fields;
   std::string key;  // key of the member being read
 };
 
@@ -91,23 +105,49 @@ std::string_view foundName(json::TokenKind kind) {
   }
 }
 
-std::string writeFrame(Frame& f) {
+Piece closeFrame(Frame& f, std::vector<Container>& closed) {
   const bool list = f.type->kind == json::Kind::kList;
   if (!list) {
     std::stable_sort(f.fields.begin(), f.fields.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const Piece& x, const Piece& y) { return x.key < y.key; });
   }
+  closed.push_back({list, std::move(f.fields)});
+  Piece done;
+  done.node = closed.size() - 1;
+  return done;
+}
+
+// Writes the cleaned tree once, so each byte is copied once whatever the depth.
+std::string writeCleaned(const Piece& root, const std::vector<Container>& closed) {
+  if (root.node == kNoNode) return root.text;
+  struct Cursor {
+    std::size_t node;
+    std::size_t next;
+  };
   std::string out;
-  out += list ? '[' : '{';
-  for (std::size_t i = 0; i < f.fields.size(); ++i) {
-    if (i > 0) out += ',';
-    if (!list) {
-      json::AppendQuoted(out, f.fields[i].first);
+  out += closed[root.node].list ? '[' : '{';
+  std::vector<Cursor> open{{root.node, 0}};
+  while (!open.empty()) {
+    Cursor& c = open.back();
+    const Container& n = closed[c.node];
+    if (c.next == n.pieces.size()) {
+      out += n.list ? ']' : '}';
+      open.pop_back();
+      continue;
+    }
+    const Piece& p = n.pieces[c.next++];
+    if (c.next > 1) out += ',';
+    if (!n.list) {
+      json::AppendQuoted(out, p.key);
       out += ':';
     }
-    out += f.fields[i].second;
+    if (p.node == kNoNode) {
+      out += p.text;
+    } else {
+      out += closed[p.node].list ? '[' : '{';
+      open.push_back({p.node, 0});
+    }
   }
-  out += list ? ']' : '}';
   return out;
 }
 
@@ -115,13 +155,13 @@ std::string writeFrame(Frame& f) {
 
 // One pass over the tokens of `raw`. A record, list or map opens a frame that
 // collects its cleaned members; every other value is judged by its declared
-// kind and copied compacted. Only the writing of each level's text is repeated
-// per nesting level.
+// kind and kept compacted. The cleaned text is written once at the end.
 Result<std::string> exactFields(std::string_view raw, const json::TypeInfo& t, bool unknown) {
   json::Decoder d(raw);
   std::vector<Frame> stack;
+  std::vector<Container> closed;
   const json::TypeInfo* next = &t;  // kind of the value to read; none: an undeclared member
-  std::string done;                 // cleaned text of the value just read
+  Piece done;                       // the value just read
   for (;;) {
     bool opened = false;
     bool dropped = next == nullptr;
@@ -143,7 +183,8 @@ Result<std::string> exactFields(std::string_view raw, const json::TypeInfo& t, b
           if (!optional && k->kind == json::Kind::kRecord) {
             return Error::New("null for " + std::string(k->name));
           }
-          done = "null";
+          done = Piece();
+          done.text = "null";
         } else if (kind != (list ? json::TokenKind::kBeginArray : json::TokenKind::kBeginObject)) {
           return Error::New("json: cannot unmarshal " + std::string(foundName(kind)) +
                             " into value of type " + (list ? "array" : "object"));
@@ -158,19 +199,22 @@ Result<std::string> exactFields(std::string_view raw, const json::TypeInfo& t, b
             k->kind != json::Kind::kValue) {
           return Error::New("null for " + std::string(k->name));
         }
-        done.clear();
-        json::AppendCompact(done, value.value());
+        done = Piece();
+        json::AppendCompact(done.text, value.value());
       }
     }
     // Hand the finished value to its container, closing containers that end
     // here, until the next member is due.
     for (bool finished = !opened;;) {
-      if (stack.empty()) return done;
+      if (stack.empty()) return writeCleaned(done, closed);
       Frame& f = stack.back();
-      if (finished && !dropped) f.fields.emplace_back(std::move(f.key), std::move(done));
+      if (finished && !dropped) {
+        done.key = std::move(f.key);
+        f.fields.push_back(std::move(done));
+      }
       if (!d.More()) {
         if (Result<json::Token> close = d.Next(); !close.ok()) return close.error();
-        done = writeFrame(f);
+        done = closeFrame(f, closed);
         stack.pop_back();
         finished = true;
         dropped = false;

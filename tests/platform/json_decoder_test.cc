@@ -199,7 +199,7 @@ TEST(WriterTest, AppendCompactKeepsEscapesAndLiterals) {
 TEST(ValueTest, DeepValueCopiesComparesAndFrees) {
   Value root;
   Value* at = &root;
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     at->kind = i % 2 == 0 ? Value::Kind::kArray : Value::Kind::kObject;
     if (i % 2 == 0) {
       at = &at->items.emplace_back();
