@@ -8,13 +8,24 @@
 
 #include <set>
 
+#include "internal/platform/json/json.h"
 #include "internal/platform/strconv/strconv.h"
+#include "pkg/runtimeprotocol/wire.h"
 
 namespace runtimeprotocol {
 namespace {
 
 using platform::Error;
 using platform::decimal::Decimal;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view TrimJSONSpace(std::string_view s) {
+  constexpr std::string_view kSpace = " \t\n\r";
+  const std::size_t begin = s.find_first_not_of(kSpace);
+  if (begin == std::string_view::npos) return {};
+  return s.substr(begin, s.find_last_not_of(kSpace) - begin + 1);
+}
 
 bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> set) {
   for (std::string_view t : set) {
@@ -98,5 +109,46 @@ std::optional<Decimal> boundedRat(std::string_view s) {
   }
   return Decimal::Parse(s);
 }
+
+Error schemaSyntax(std::string_view raw, int depth) {
+  if (depth > MaxSchemaDepth) return Error::New("invalid_schema_depth");
+  // The strict decoder's own text is dropped: any node that is not one clean
+  // JSON object is simply "invalid_schema".
+  std::optional<std::map<std::string, platform::json::RawMessage>> node;
+  if (decodeStrict(raw, node, false) || !node) return Error::New("invalid_schema");
+  for (const auto& [key, value] : *node) {
+    const std::string_view trimmed = TrimJSONSpace(value.text);
+    if (key == "minimum" || key == "maximum") {
+      // A bound must be a bare number; a null bound is a bound fault, not a null one.
+      if (trimmed.empty() || !(trimmed[0] == '-' || IsDigit(trimmed[0]))) {
+        return Error::New("invalid_bound_type");
+      }
+      continue;
+    }
+    if (trimmed == "null") return Error::New("invalid_schema_null: " + key);
+  }
+  if (const auto it = node->find("properties"); it != node->end()) {
+    platform::Result<std::vector<platform::json::RawMember>> props =
+        platform::json::ReadObjectRaw(it->second.text);
+    if (!props.ok()) return props.error();
+    for (const auto& [name, child] : props.value()) {
+      if (Error err = schemaSyntax(child, depth + 1)) return err;
+    }
+  }
+  if (const auto it = node->find("items"); it != node->end()) {
+    return schemaSyntax(it->second.text, depth + 1);
+  }
+  return {};
+}
+
+platform::Result<std::unique_ptr<Schema>> parseSchema(std::string_view b) {
+  if (Error err = schemaSyntax(b, 0)) return err;
+  auto schema = std::make_unique<Schema>();
+  if (Error err = decodeStrict(b, *schema, true)) return err;
+  if (Error err = Schema::check(schema.get(), 0)) return err;
+  return schema;
+}
+
+Error ValidateSchema(std::string_view b) { return parseSchema(b).error(); }
 
 }  // namespace runtimeprotocol
