@@ -22,7 +22,7 @@ namespace runtimeprotocol {
 inline constexpr int MaxSchemaDepth = 32;
 // Longest "minimum" or "maximum" literal accepted, in bytes.
 inline constexpr std::size_t MaxBoundBytes = 256;
-// Largest exponent magnitude of a bound literal, so that comparing bounds stays cheap.
+// Largest exponent magnitude a bound literal may carry (after its first "e" or "E").
 inline constexpr std::int64_t MaxBoundExponent = 1024;
 
 // One node of a payload schema; nodes nest through "properties" and "items".

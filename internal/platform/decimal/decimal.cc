@@ -1,6 +1,7 @@
 #include "internal/platform/decimal/decimal.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace platform::decimal {
 namespace {

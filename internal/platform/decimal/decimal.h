@@ -24,7 +24,7 @@ class Decimal {
   // Decimal text: an optional "+" or "-", digits with an optional "." among or
   // after them (at least one digit in all), then optionally "e" or "E", an
   // optional sign and at least one digit. nullopt for anything else, and for an
-  // exponent so large that the value's magnitude no longer fits 64 bits.
+  // exponent beyond 10^18 either way, which keeps the position of the point in 64 bits.
   static std::optional<Decimal> Parse(std::string_view s);
 
   bool operator==(const Decimal&) const = default;
