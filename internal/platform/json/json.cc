@@ -28,29 +28,9 @@ Result<std::string_view> wholeValue(Decoder& d) {
   return v;
 }
 
-}  // namespace
+using RawMemberView = std::pair<std::string, std::string_view>;
 
-std::string_view KindName(std::string_view raw) {
-  const std::size_t i = raw.find_first_not_of(" \t\r\n");
-  if (i == std::string_view::npos) return "null";
-  switch (raw[i]) {
-    case '"':
-      return "string";
-    case '[':
-      return "array";
-    case '{':
-      return "object";
-    case 't':
-    case 'f':
-      return "bool";
-    case 'n':
-      return "null";
-    default:
-      return "number";
-  }
-}
-
-Result<std::vector<RawMemberView>> ReadObjectViews(std::string_view raw) {
+Result<std::vector<RawMemberView>> readObjectViews(std::string_view raw) {
   const std::string_view kind = KindName(raw);
   if (kind != "object") {
     Decoder d(raw);
@@ -74,7 +54,7 @@ Result<std::vector<RawMemberView>> ReadObjectViews(std::string_view raw) {
   return members;
 }
 
-Result<std::vector<std::string_view>> ReadArrayViews(std::string_view raw) {
+Result<std::vector<std::string_view>> readArrayViews(std::string_view raw) {
   const std::string_view kind = KindName(raw);
   if (kind != "array") {
     Decoder d(raw);
@@ -96,8 +76,30 @@ Result<std::vector<std::string_view>> ReadArrayViews(std::string_view raw) {
   return items;
 }
 
+}  // namespace
+
+std::string_view KindName(std::string_view raw) {
+  const std::size_t i = raw.find_first_not_of(" \t\r\n");
+  if (i == std::string_view::npos) return "null";
+  switch (raw[i]) {
+    case '"':
+      return "string";
+    case '[':
+      return "array";
+    case '{':
+      return "object";
+    case 't':
+    case 'f':
+      return "bool";
+    case 'n':
+      return "null";
+    default:
+      return "number";
+  }
+}
+
 Result<std::vector<RawMember>> ReadObjectRaw(std::string_view raw) {
-  Result<std::vector<RawMemberView>> views = ReadObjectViews(raw);
+  Result<std::vector<RawMemberView>> views = readObjectViews(raw);
   if (!views.ok()) return views.error();
   std::vector<RawMember> members;
   members.reserve(views.value().size());
@@ -106,7 +108,7 @@ Result<std::vector<RawMember>> ReadObjectRaw(std::string_view raw) {
 }
 
 Result<std::vector<std::string>> ReadArrayRaw(std::string_view raw) {
-  Result<std::vector<std::string_view>> views = ReadArrayViews(raw);
+  Result<std::vector<std::string_view>> views = readArrayViews(raw);
   if (!views.ok()) return views.error();
   return std::vector<std::string>(views.value().begin(), views.value().end());
 }
@@ -209,9 +211,6 @@ void AppendCompact(std::string& out, std::string_view raw) {
   }
 }
 
-}  // namespace platform::json
-
-namespace platform::json {
 
 Error UnmarshalAs(std::string_view text, const TypeInfo& t, void* target) {
   Decoder d(text);

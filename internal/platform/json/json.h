@@ -3,7 +3,8 @@
 // and the compact writer with HTML-safe escaping.
 //
 // Fault texts follow one grammar (RFC 8259, white space = space, tab, LF, CR):
-//   "invalid character 'x' <context>"   syntax faults (see scanner.cc)
+//   "invalid character 'x' <context>"   syntax faults (contexts in decoder.cc; text
+//                                       after a whole value: "after top-level value")
 //   "EOF" / "unexpected EOF"            input ends where a token may begin / inside one
 //   "invalid character '[' exceeded max depth"   the 10001st open container
 //   "json: cannot unmarshal <found> into ..."     type mismatch
@@ -29,18 +30,13 @@ inline constexpr int kMaxDepth = 10000;
 using RawMember = std::pair<std::string, std::string>;
 
 // Reads `raw`, one JSON value (white space around it allowed; anything more is
-// "invalid character 'x' after top-level value"), as an object. The literal null gives no members.
-// Another kind of value gives the type-mismatch fault; malformed JSON the syntax fault.
-// Members come in input order; a repeated key appears once per occurrence.
+// "invalid character 'x' after top-level value"), as an object. The literal
+// null gives no members. Another kind of value gives the type-mismatch fault; malformed JSON the
+// syntax fault. Members come in input order; a repeated key appears once per occurrence.
 Result<std::vector<RawMember>> ReadObjectRaw(std::string_view raw);
 
 // Reads `raw`, one JSON value, as an array of raw item texts. Null gives no items.
 Result<std::vector<std::string>> ReadArrayRaw(std::string_view raw);
-
-// The same two readers with each raw text a view into `raw`.
-using RawMemberView = std::pair<std::string, std::string_view>;
-Result<std::vector<RawMemberView>> ReadObjectViews(std::string_view raw);
-Result<std::vector<std::string_view>> ReadArrayViews(std::string_view raw);
 
 // Appends `s` as a JSON string: \" \\ \b \f \n \r \t; other bytes below 0x20 and
 // each "<", ">", "&" as \u00hh; U+2028/U+2029 as \u2028/\u2029; each byte that is
