@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <system_error>
 
 #include "internal/platform/json/json.h"
 #include "pkg/buildinfo/buildinfo_internal.h"
@@ -238,20 +239,27 @@ TEST(ReadTest, ToolchainMembersDescribeThisBuild) {
 #endif
 }
 
-// What `git rev-parse HEAD` says of the checkout that holds this test's
-// source; empty when that is not a git checkout or git cannot be run.
+// What `git rev-parse HEAD` says of the checkout whose top is this test's
+// source tree; empty when the tree is not the top of a git checkout (it may sit
+// inside some other one) or git cannot be run.
 std::string CheckoutRevision() {
   const std::filesystem::path root =
       std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-  const std::string command = "git -C '" + root.string() + "' rev-parse HEAD 2>/dev/null";
+  const std::string command =
+      "git -C '" + root.string() + "' rev-parse --show-toplevel HEAD 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "";
   std::string out;
-  char buffer[128];
+  char buffer[256];
   while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
   if (pclose(pipe) != 0) return "";
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
+  const std::size_t top_end = out.find('\n');
+  if (top_end == std::string::npos) return "";
+  std::error_code error;
+  if (!std::filesystem::equivalent(out.substr(0, top_end), root, error)) return "";
+  std::string revision = out.substr(top_end + 1);
+  while (!revision.empty() && revision.back() == '\n') revision.pop_back();
+  return revision;
 }
 
 TEST(CurrentTest, CarriesTheRevisionOfTheCheckoutItWasBuiltFrom) {
