@@ -7,6 +7,7 @@ packages=(
   libssl-dev libdeflate-dev libre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data zip
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
