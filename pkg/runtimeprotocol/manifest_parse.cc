@@ -1,0 +1,171 @@
+// Manifest parsing in three stages: the strict decode into the record, the
+// presence tests, then the ordered rules of Manifest::Validate.
+//
+// The presence tests read the document again as raw JSON text rather than
+// through the record, because only the text tells a key that is absent or
+// null from one written with an empty value: the record holds both as the
+// same empty member wherever the strict decode lets null through.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "internal/platform/errors/errors.h"
+#include "internal/platform/json/json.h"
+#include "pkg/runtimeprotocol/manifest.h"
+#include "pkg/runtimeprotocol/wire.h"
+
+namespace runtimeprotocol {
+namespace {
+
+// The members of one JSON object: decoded key to the raw text of its value.
+using Fields = std::map<std::string, std::string, std::less<>>;
+
+platform::Result<Fields> readFields(std::string_view raw) {
+  platform::Result<std::vector<platform::json::RawMember>> members =
+      platform::json::ReadObjectRaw(raw);
+  if (!members.ok()) return members.error();
+  Fields fields;
+  for (auto& [key, value] : members.value()) fields.insert_or_assign(key, std::move(value));
+  return fields;
+}
+
+// The raw value of `key`, or nullptr when the key is absent. The strict
+// decode has refused repeated keys, so one value per key is all there is.
+const std::string* find(const Fields& fields, std::string_view key) {
+  auto it = fields.find(key);
+  return it == fields.end() ? nullptr : &it->second;
+}
+
+bool isNull(const std::string& raw) { return raw == "null"; }
+
+Error requireIn(const Fields& fields, const std::vector<std::string_view>& keys) {
+  for (std::string_view key : keys) {
+    const std::string* raw = find(fields, key);
+    if (raw == nullptr || isNull(*raw)) return Error::New("missing_field: " + std::string(key));
+  }
+  return {};
+}
+
+// Each item of the JSON list `raw` must carry every one of `keys`.
+Error requireInItems(std::string_view raw, const std::vector<std::string_view>& keys) {
+  platform::Result<std::vector<std::string>> items = platform::json::ReadArrayRaw(raw);
+  if (!items.ok()) return items.error();
+  for (const std::string& item : items.value()) {
+    if (Error err = requireFields(item, keys)) return err;
+  }
+  return {};
+}
+
+// The optional permission keys whose mere presence needs a host API minor.
+// "packet_observe_ids" alone tests its gate before its null.
+struct PermissionGate {
+  std::string_view key;
+  std::int64_t lowestMinor;
+  std::string_view text;
+  bool gateBeforeNull = false;
+};
+
+constexpr PermissionGate kPermissionGates[] = {
+    {"raw_packet_directions", 3, "permission_requires_host_api_minor_3"},
+    {"players", 1, "permission_requires_host_api_minor_1"},
+    {"packet_send_ids", 1, "permission_requires_host_api_minor_1"},
+    {"purposes", 1, "permission_requires_host_api_minor_1"},
+    {"packet_observe_ids", 5, "permission_requires_host_api_minor_5", true},
+    {"packet_preview_ids", 3, "permission_requires_host_api_minor_3"},
+};
+
+Error checkPermissionGates(const Fields& permissions, std::int64_t minor) {
+  for (const PermissionGate& gate : kPermissionGates) {
+    const std::string* raw = find(permissions, gate.key);
+    if (raw == nullptr) continue;
+    const bool gated = minor < gate.lowestMinor;
+    if (gate.gateBeforeNull && gated) return Error::New(std::string(gate.text));
+    if (isNull(*raw)) return Error::New("invalid_permission: " + std::string(gate.key));
+    if (gated) return Error::New(std::string(gate.text));
+  }
+  return {};
+}
+
+struct ListSection {
+  std::string_view key;
+  std::vector<std::string_view> itemKeys;
+};
+
+const std::vector<ListSection>& listSections() {
+  static const std::vector<ListSection> kSections = {
+      {"subscriptions", {"name", "kind", "delivery"}},
+      {"dependencies", {"id", "major", "min_version"}},
+      {"exports", {"name", "major", "input_schema", "output_schema"}},
+  };
+  return kSections;
+}
+
+// Everything between the strict decode and Validate; `m` is fully decoded.
+Error checkPresence(std::string_view b, const Manifest& m) {
+  platform::Result<Fields> top = readFields(b);
+  if (!top.ok()) return top.error();
+  const Fields& fields = top.value();
+  if (Error err =
+          requireIn(fields, {"manifest_version", "id", "version", "host_api", "worker_protocol",
+                             "runtime", "entrypoint", "mode", "session_required", "state_version",
+                             "subscriptions", "permissions", "dependencies", "exports"})) {
+    return err;
+  }
+  for (std::string_view requirement : {"host_api", "worker_protocol"}) {
+    if (Error err = requireFields(*find(fields, requirement), {"major", "min_minor"})) return err;
+  }
+  if (const std::string* bus = find(fields, "bus")) {
+    if (Error err = requireBusFields(*bus)) return err;
+  }
+
+  const std::string& permissionsRaw = *find(fields, "permissions");
+  platform::Result<Fields> permissions = readFields(permissionsRaw);
+  if (!permissions.ok()) return permissions.error();
+  if (Error err = requireIn(permissions.value(), {"operations", "services"})) return err;
+  if (Error err = checkPermissionGates(permissions.value(), m.HostAPI.MinMinor)) return err;
+
+  for (const ListSection& section : listSections()) {
+    if (Error err = requireInItems(*find(fields, section.key), section.itemKeys)) return err;
+  }
+  return {};
+}
+
+}  // namespace
+
+Error requireFields(std::string_view raw, const std::vector<std::string_view>& keys) {
+  platform::Result<Fields> fields = readFields(raw);
+  if (!fields.ok()) return fields.error();
+  return requireIn(fields.value(), keys);
+}
+
+Error requireBusFields(std::string_view raw) {
+  platform::Result<Fields> fields = readFields(raw);
+  if (Error err =
+          fields.ok() ? requireIn(fields.value(), {"namespace", "exports"}) : fields.error()) {
+    return platform::errors::Wrapf("bus: ", err);
+  }
+  platform::Result<std::vector<std::string>> exports =
+      platform::json::ReadArrayRaw(*find(fields.value(), "exports"));
+  if (!exports.ok()) return exports.error();
+  for (const std::string& item : exports.value()) {
+    if (Error err = requireFields(
+            item, {"name", "kind", "major", "shared", "candidate_readable", "schema_digest"})) {
+      return platform::errors::Wrapf("bus export: ", err);
+    }
+  }
+  return {};
+}
+
+ParsedManifest ParseManifest(std::string_view b) {
+  ParsedManifest parsed;
+  parsed.err = decodeStrict(b, parsed.manifest, true);
+  if (!parsed.err) parsed.err = checkPresence(b, parsed.manifest);
+  if (!parsed.err) parsed.err = parsed.manifest.Validate();
+  return parsed;
+}
+
+}  // namespace runtimeprotocol
