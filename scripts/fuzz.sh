@@ -68,7 +68,7 @@ run_one() {
     echo "fuzz $target: failed; inputs in $artifacts" >&2
     return 1
   }
-  grep -E '^#[0-9]+ +DONE|^stat::(number_of_executed_units|peak_rss_mb)' "$build/$target.log"
+  grep -E '^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|peak_rss_mb)' "$build/$target.log"
 }
 
 [ $# -ge 1 ] || usage
