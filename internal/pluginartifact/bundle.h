@@ -47,8 +47,11 @@ class Bundle {
  private:
   // Bytes inflated in place: allocated once at their final size and never
   // zero-filled first, since first touch of big buffers dominates the cost.
+  struct FreeDeleter {
+    void operator()(char* p) const;
+  };
   struct FileBytes {
-    std::unique_ptr<char[]> data;
+    std::unique_ptr<char, FreeDeleter> data;
     std::size_t size = 0;
     std::string_view view() const { return {data.get(), size}; }
   };

@@ -1,0 +1,168 @@
+// Verify applies the package rules in a fixed order and stops at the first
+// fault. Besides the set of accepted names, the name rules keep one map from
+// each upper-cased path prefix to how it was first met: its spelling and
+// whether it is a directory.
+#include "internal/pluginartifact/bundle.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "internal/platform/sha256/sha256.h"
+#include "internal/platform/unicode/unicode.h"
+#include "internal/platform/zip/zip.h"
+
+namespace pluginartifact {
+
+const platform::Error ErrInvalid = platform::Error::New("invalid_plugin_artifact");
+
+namespace {
+
+using platform::Error;
+
+constexpr std::string_view kManifestName = "manifest.json";
+// manifest.json is held to the runtime protocol's frame limit instead of MaxFileBytes.
+constexpr std::int64_t kManifestBytes = runtimeprotocol::MaxFrameBytes;
+
+Error fault(std::string_view reason) {
+  return platform::errors::Wrapf("", ErrInvalid, std::string(": ").append(reason));
+}
+
+Error manifestFault(const Error& inner) {
+  return Error::Wrap(ErrInvalid.Text() + ": manifest: " + inner.Text(), {ErrInvalid, inner});
+}
+
+// Fresh pages cost more to fault in than inflating into them, so buffers of
+// huge-page size and above are aligned for, and advised to use, huge pages.
+char* allocateUninitialised(std::size_t n) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  if (n < kHugePage) return static_cast<char*>(std::malloc(n == 0 ? 1 : n));
+  const std::size_t rounded = (n + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (p != nullptr) madvise(p, rounded, MADV_HUGEPAGE);
+  return static_cast<char*>(p);
+}
+
+struct PathUse {
+  std::string spelling;  // as first written in the archive
+  bool directory = false;
+};
+
+}  // namespace
+
+void Bundle::FreeDeleter::operator()(char* p) const { std::free(p); }
+
+std::vector<std::string> Bundle::Files() const {
+  // std::string orders by unsigned bytes, so the map is already in that order.
+  std::vector<std::string> names;
+  names.reserve(files_.size());
+  for (const auto& [name, bytes] : files_) names.push_back(name);
+  return names;
+}
+
+runtimeprotocol::Manifest Bundle::Manifest() const {
+  const auto it = files_.find(std::string(kManifestName));
+  return runtimeprotocol::ParseManifest(it == files_.end() ? std::string_view() : it->second.view())
+      .manifest;
+}
+
+platform::Result<std::unique_ptr<Bundle>> Verify(std::string_view data, std::string_view expected) {
+  if (data.size() > static_cast<std::uint64_t>(MaxArchiveBytes)) return fault("archive_too_large");
+  if (platform::sha256::HexDigest(data) != expected) return fault("hash_mismatch");
+  platform::Result<platform::zip::Archive> archive = platform::zip::Archive::Open(data);
+  if (!archive.ok()) return fault("invalid_zip");
+  if (archive.value().size() > static_cast<std::uint64_t>(MaxEntries)) {
+    return fault("too_many_entries");
+  }
+
+  auto bundle = std::make_unique<Bundle>();
+  bundle->digest_ = std::string(expected);
+  std::int64_t total = 0;
+  std::unordered_set<std::string> seen_names;
+  std::unordered_map<std::string, PathUse> paths;
+
+  for (const platform::zip::Entry& entry : archive.value()) {
+    const bool dir = entry.directory_mark;
+    std::string_view name = entry.name;
+    if (dir && name.ends_with('/')) name.remove_suffix(1);
+
+    const bool plain_type = entry.type == platform::zip::FileType::kRegular ||
+                            entry.type == platform::zip::FileType::kDirectory;
+    if (name.size() > static_cast<std::size_t>(MaxPathBytes) || !plain_type ||
+        !runtimeprotocol::SafeRelativePath(name)) {
+      return fault("unsafe_entry");
+    }
+
+    std::string folded_name = platform::unicode::ToUpper(name);
+    if (!seen_names.insert(folded_name).second) return fault("duplicate_entry");
+
+    const std::int64_t depth = std::count(name.begin(), name.end(), '/') + 1;
+    if (depth > MaxPathDepth) return fault("path_too_deep");
+
+    std::size_t start = 0;
+    for (std::size_t end = 0; start <= name.size(); start = end + 1) {
+      end = std::min(name.find('/', start), name.size());
+      if (end - start > static_cast<std::size_t>(MaxComponentBytes)) {
+        return fault("component_too_long");
+      }
+    }
+    // Upper-casing maps "/" to itself and nothing else to "/", and decodes
+    // each component on its own, so each prefix's upper-cased form is the same
+    // prefix of the upper-cased name.
+    std::size_t name_end = 0;
+    std::size_t folded_end = 0;
+    for (std::int64_t i = 1; i <= depth; ++i) {
+      name_end = std::min(name.find('/', name_end + (i > 1)), name.size());
+      folded_end = std::min(folded_name.find('/', folded_end + (i > 1)), folded_name.size());
+      const std::string_view component = name.substr(0, name_end);
+      const bool want_dir = i < depth || dir;
+      auto [it, inserted] = paths.try_emplace(folded_name.substr(0, folded_end),
+                                              PathUse{std::string(component), want_dir});
+      if (inserted) continue;
+      if (it->second.spelling != component) return fault("case_conflict");
+      if (it->second.directory != want_dir) return fault("path_conflict");
+    }
+
+    const std::int64_t remaining = MaxExpandedBytes - total;
+    std::int64_t limit = std::min(MaxFileBytes, remaining);
+    if (name == kManifestName) limit = kManifestBytes;
+    if (dir) limit = 0;
+    const std::uint64_t declared = entry.uncompressed_size;
+    if (declared > static_cast<std::uint64_t>(limit) ||
+        declared > static_cast<std::uint64_t>(remaining)) {
+      return fault("expanded_size_exceeded");
+    }
+
+    platform::Result<platform::zip::EntryReader> reader =
+        platform::zip::EntryReader::Open(data, entry);
+    if (!reader.ok()) return fault("entry_open_failed");
+    // The reader yields exactly the declared size or fails, and that size is
+    // within `limit` and `remaining`: nothing more is read, and the body
+    // needs no second size test.
+    Bundle::FileBytes body{
+        std::unique_ptr<char, Bundle::FreeDeleter>(allocateUninitialised(declared)), declared};
+    // An entry this process cannot hold is refused like one it cannot read.
+    if (body.data == nullptr) return fault("entry_corrupt");
+    if (reader.value().ReadAll({body.data.get(), body.size})) return fault("entry_corrupt");
+    total += static_cast<std::int64_t>(body.size);
+    if (!dir) bundle->files_.emplace(std::string(name), std::move(body));
+  }
+
+  for (auto& [folded, use] : paths) {
+    if (use.directory) bundle->directories_.push_back(std::move(use.spelling));
+  }
+  std::sort(bundle->directories_.begin(), bundle->directories_.end());
+
+  const auto manifest = bundle->files_.find(std::string(kManifestName));
+  if (manifest == bundle->files_.end()) return fault("missing_manifest");
+  runtimeprotocol::ParsedManifest parsed = runtimeprotocol::ParseManifest(manifest->second.view());
+  if (parsed.err) return manifestFault(parsed.err);
+  if (!bundle->files_.contains(parsed.manifest.Entrypoint)) return fault("missing_entrypoint");
+  return bundle;
+}
+
+}  // namespace pluginartifact
