@@ -208,6 +208,15 @@ TEST(ParseManifestTest, ListSections) {
   });
 }
 
+// The presence tests read the whole document again; a value nested nearly as
+// deep as the decoder allows must pass through them to the schema rules.
+TEST(ParseManifestTest, DeepValueReachesValidation) {
+  const std::string deep = std::string(9990, '[') + std::string(9990, ']');
+  const std::string json = Replaced(kValidManifestJSON, R"("input_schema": {"type":"object"})",
+                                    R"("input_schema": )" + deep);
+  EXPECT_EQ(ParseManifest(json).err.Text(), "export greet: invalid_schema");
+}
+
 TEST(ParseManifestTest, RequireFields) {
   struct FieldCase {
     std::string raw;
