@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data zip
   clang libclang-rt-14-dev
+  hyperfine p7zip-full unzip time
 )
 missing=()
 for p in "${packages[@]}"; do
