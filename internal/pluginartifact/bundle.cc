@@ -48,7 +48,7 @@ char* allocateUninitialised(std::size_t n) {
 }
 
 struct PathUse {
-  std::string spelling;  // as first written in the archive
+  std::string_view spelling;  // as first written, inside the archive's bytes
   bool directory = false;
 };
 
@@ -82,8 +82,11 @@ platform::Result<std::unique_ptr<Bundle>> Verify(std::string_view data, std::str
   auto bundle = std::make_unique<Bundle>();
   bundle->digest_ = std::string(expected);
   std::int64_t total = 0;
+  // Prefixes are views: keys into the upper-cased names, which the set's
+  // nodes keep in place, and spellings into the archive. Every prefix of
+  // every entry costs one map node and no copy of its text.
   std::unordered_set<std::string> seen_names;
-  std::unordered_map<std::string, PathUse> paths;
+  std::unordered_map<std::string_view, PathUse> paths;
 
   for (const platform::zip::Entry& entry : archive.value()) {
     const bool dir = entry.directory_mark;
@@ -97,8 +100,9 @@ platform::Result<std::unique_ptr<Bundle>> Verify(std::string_view data, std::str
       return fault("unsafe_entry");
     }
 
-    std::string folded_name = platform::unicode::ToUpper(name);
-    if (!seen_names.insert(folded_name).second) return fault("duplicate_entry");
+    const auto [folded_it, fresh] = seen_names.insert(platform::unicode::ToUpper(name));
+    if (!fresh) return fault("duplicate_entry");
+    const std::string_view folded_name = *folded_it;
 
     const std::int64_t depth = std::count(name.begin(), name.end(), '/') + 1;
     if (depth > MaxPathDepth) return fault("path_too_deep");
@@ -120,8 +124,8 @@ platform::Result<std::unique_ptr<Bundle>> Verify(std::string_view data, std::str
       folded_end = std::min(folded_name.find('/', folded_end + (i > 1)), folded_name.size());
       const std::string_view component = name.substr(0, name_end);
       const bool want_dir = i < depth || dir;
-      auto [it, inserted] = paths.try_emplace(folded_name.substr(0, folded_end),
-                                              PathUse{std::string(component), want_dir});
+      const auto [it, inserted] =
+          paths.try_emplace(folded_name.substr(0, folded_end), PathUse{component, want_dir});
       if (inserted) continue;
       if (it->second.spelling != component) return fault("case_conflict");
       if (it->second.directory != want_dir) return fault("path_conflict");
@@ -152,8 +156,8 @@ platform::Result<std::unique_ptr<Bundle>> Verify(std::string_view data, std::str
     if (!dir) bundle->files_.emplace(std::string(name), std::move(body));
   }
 
-  for (auto& [folded, use] : paths) {
-    if (use.directory) bundle->directories_.push_back(std::move(use.spelling));
+  for (const auto& [folded, use] : paths) {
+    if (use.directory) bundle->directories_.emplace_back(use.spelling);
   }
   std::sort(bundle->directories_.begin(), bundle->directories_.end());
 
