@@ -7,6 +7,7 @@
 #include <libdeflate.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace platform::zip {
@@ -179,17 +180,28 @@ std::optional<Entry> parseCentral(std::string_view d, std::uint64_t at, std::uin
 
 enum class InflateResult { kExact, kTooLong, kTooShort, kDamaged };
 
+// One decompressor serves every entry: allocating and clearing its tables for
+// each of thousands of small entries cost more than inflating them. It keeps
+// nothing from one call to the next but scratch space.
+libdeflate_decompressor* decompressor() {
+  struct Free {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+  };
+  thread_local const std::unique_ptr<libdeflate_decompressor, Free> d(
+      libdeflate_alloc_decompressor());
+  return d.get();
+}
+
 // One-shot raw DEFLATE into exactly `out`. libdeflate reports output that does
 // not fit as insufficient space, and a stream that ends early as success with
 // fewer bytes.
 InflateResult inflateInto(std::string_view in, std::span<char> out) {
-  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  libdeflate_decompressor* d = decompressor();
   if (d == nullptr) return InflateResult::kDamaged;
   char none = 0;
   std::size_t out_bytes = 0;
   const libdeflate_result r = libdeflate_deflate_decompress(
       d, in.data(), in.size(), out.empty() ? &none : out.data(), out.size(), &out_bytes);
-  libdeflate_free_decompressor(d);
   switch (r) {
     case LIBDEFLATE_SUCCESS:
       return out_bytes == out.size() ? InflateResult::kExact : InflateResult::kTooShort;
