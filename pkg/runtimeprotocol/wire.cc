@@ -6,7 +6,7 @@
 #include "pkg/runtimeprotocol/wire.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -23,8 +23,10 @@ using platform::errors::Wrapf;
 namespace json = platform::json;
 
 Error walkJSON(json::Decoder& d) {
-  // One key set per open container; arrays keep an unused empty set.
-  std::vector<std::unordered_set<std::string>> open;
+  // One key set per open container; arrays keep an unused empty set. Ordered
+  // sets: keys come from the input, and a hash with a fixed seed lets crafted
+  // keys collide and turn one object of 1 MiB into seconds of comparisons.
+  std::vector<std::set<std::string, std::less<>>> open;
   std::vector<bool> isObject;
   bool needValue = true;
   for (;;) {
