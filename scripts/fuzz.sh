@@ -4,6 +4,7 @@
 #   scripts/fuzz.sh list                  the target names
 #   scripts/fuzz.sh TARGET SECONDS [ARGS] run one target (ARGS go to libFuzzer)
 #   scripts/fuzz.sh all SECONDS [ARGS]    run every target in turn
+#   scripts/fuzz.sh campaign SECONDS [ARGS]  run every target at once, one core each
 # Each run starts from the generated seeds plus the corpus that earlier runs
 # kept in build/fuzz/corpus/TARGET. A crash, leak, time-out or broken
 # invariant fails the script; its input is left in build/fuzz/artifacts/TARGET/.
@@ -84,6 +85,16 @@ rm -rf "$build/seeds"
 "$build/fuzz/fuzz_seeds" "$build/seeds"
 if [ "$what" = all ]; then
   for t in $(targets); do run_one "$t" "$seconds" "$@"; done
+elif [ "$what" = campaign ]; then
+  pids=()
+  for t in $(targets); do
+    run_one "$t" "$seconds" "$@" >"$build/$t.summary" 2>&1 &
+    pids+=($!)
+  done
+  failed=0
+  for p in "${pids[@]}"; do wait "$p" || failed=1; done
+  for t in $(targets); do cat "$build/$t.summary"; done
+  exit $failed
 elif [[ " $(targets | tr '\n' ' ') " == *" $what "* ]]; then
   run_one "$what" "$seconds" "$@"
 else
