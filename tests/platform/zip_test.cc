@@ -285,5 +285,27 @@ TEST(EntryReaderTest, ReadsAndFaults) {
   }
 }
 
+TEST(EntryReaderTest, DataPlacedPastTheArchiveEndReadsAsEmpty) {
+  // The local header's name length is patched to run past the archive's end.
+  for (const std::string content : {"", "x"}) {
+    SCOPED_TRACE(content);
+    std::string bytes = Build({.entries = {{.name = "f", .content = content}}});
+    bytes[26] = '\xff';
+    bytes[27] = '\xff';
+    EXPECT_EQ(readFirst(bytes), content.empty() ? "" : "read: zip: data ends before declared size");
+  }
+}
+
+TEST(ArchiveTest, NamesAreTheStoredBytesWhateverTheUtf8Flag) {
+  const std::string name = "caf\xe9/\xff\xfe";
+  for (const std::uint16_t flags : {0x0000, 0x0800}) {
+    SCOPED_TRACE(flags);
+    const std::string bytes = Build({.entries = {{.name = name, .flags = flags}}});
+    Result<Archive> a = Archive::Open(bytes);
+    ASSERT_TRUE(a.ok()) << a.error().Text();
+    EXPECT_EQ(a.value().begin()->name, name);
+  }
+}
+
 }  // namespace
 }  // namespace platform::zip
