@@ -1,0 +1,17 @@
+// The process entry: prepares the standard streams, then hands everything to
+// run and ends with its status.
+#include <string>
+#include <vector>
+
+#include "cmd/vescora-plugin-check/run.h"
+#include "internal/platform/sysio/sysio.h"
+
+int main(int argc, char** argv) {
+  platform::sysio::PrepareProcess();
+  // With no arguments at all, not even the program's name, nothing follows it.
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  platform::sysio::DescriptorWriter out(1, "/dev/stdout");
+  platform::sysio::DescriptorWriter err(2, "/dev/stderr");
+  return plugincheck::run(args, out, err);
+}
