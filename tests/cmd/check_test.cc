@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,6 +268,30 @@ TEST_F(CheckTest, SizeLimit) {
                  ""});
   fs::resize_file(big, kMax + 1);
   ExpectOutcome(Run({"big.zip"}), {1, Refusal("invalid_plugin_artifact", "archive_too_large"), ""});
+}
+
+// A file whose status shows 0 bytes but which yields more than the limit
+// when read is refused on the bytes read. The kernel serves such a file: the
+// memory map listing of a process with tens of thousands of mappings.
+TEST_F(CheckTest, FileLargerThanItsStatus) {
+  const std::size_t kPages = 50000;
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* base =
+      mmap(nullptr, kPages * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(base, MAP_FAILED);
+  // Alternating protections keep the kernel from merging the mappings.
+  for (std::size_t i = 0; i < kPages; i += 2) {
+    mprotect(static_cast<char*>(base) + i * page, page, PROT_READ);
+  }
+  const std::string path = "/proc/" + std::to_string(getpid()) + "/smaps";
+  struct stat status;
+  const bool fits = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+                    status.st_size == 0 && ReadFile(path).size() > 33554432;
+  if (fits) {
+    ExpectOutcome(Run({path}), {1, Refusal("invalid_plugin_artifact", "archive_too_large"), ""});
+  }
+  munmap(base, kPages * page);
+  if (!fits) GTEST_SKIP() << path << " is not an empty-looking file of more than 32 MiB here";
 }
 
 TEST_F(CheckTest, Digests) {
