@@ -245,8 +245,6 @@ Result<Archive> Archive::Open(std::string_view data) {
     if (Error err = readEnd64(data, *end)) return err;
   }
   if (end->directory_offset >= data.size()) return errFormat();
-  // Each header takes at least 46 bytes: a larger count cannot be true.
-  if (end->entries > data.size() / kCentralHeaderBytes) return errFormat();
 
   // The 16-bit count of classic archives wraps, so headers are read until the
   // first that is not one and the counts are compared modulo 65536.
