@@ -371,4 +371,15 @@ TEST_F(CheckTest, BrokenPipe) {
   }
 }
 
+// The same holds for standard error, reached when stdout cannot be written.
+TEST_F(CheckTest, BrokenPipeOnStderr) {
+  ProcessOptions options;
+  options.args = {"a.zip"};
+  options.cwd = dir_;
+  options.out = Stream::kReadOnly;
+  options.err = Stream::kBrokenPipe;
+  options.inherit_sigpipe_ignored_and_blocked = true;
+  EXPECT_EQ(RunProcess(Binary(), options).signal, SIGPIPE);
+}
+
 }  // namespace
