@@ -217,7 +217,8 @@ int run(const std::vector<std::string>& args, platform::sysio::Writer& out,
   // Without a digest from the user, Verify's comparison is made to pass.
   if (!hash_supplied) expected = result.SHA256;
 
-  auto verified = pluginartifact::Verify(archive.view(), expected);
+  // The digest just computed serves Verify too, so the archive is hashed once.
+  auto verified = pluginartifact::VerifyHashed(archive.view(), expected, result.SHA256);
   if (!verified.ok()) {
     return emit(1, "invalid_plugin_artifact", verified.error().Text());
   }

@@ -4,10 +4,8 @@
 // whether it is a directory.
 #include "internal/pluginartifact/bundle.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -36,15 +34,16 @@ Error manifestFault(const Error& inner) {
   return Error::Wrap(ErrInvalid.Text() + ": manifest: " + inner.Text(), {ErrInvalid, inner});
 }
 
-// Fresh pages cost more to fault in than inflating into them, so buffers of
-// huge-page size and above are aligned for, and advised to use, huge pages.
-char* allocateUninitialised(std::size_t n) {
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  if (n < kHugePage) return static_cast<char*>(std::malloc(n == 0 ? 1 : n));
-  const std::size_t rounded = (n + kHugePage - 1) / kHugePage * kHugePage;
-  void* p = std::aligned_alloc(kHugePage, rounded);
-  if (p != nullptr) madvise(p, rounded, MADV_HUGEPAGE);
-  return static_cast<char*>(p);
+// The sum of the declared sizes, at most MaxExpandedBytes: all that the
+// accepted entries can hold, since each yields exactly its declared size and
+// their total is held to that limit.
+std::size_t storageBytes(const platform::zip::Archive& archive) {
+  std::uint64_t sum = 0;
+  for (const platform::zip::Entry& entry : archive) {
+    sum += std::min<std::uint64_t>(entry.uncompressed_size, MaxExpandedBytes);
+    if (sum >= static_cast<std::uint64_t>(MaxExpandedBytes)) return MaxExpandedBytes;
+  }
+  return static_cast<std::size_t>(sum);
 }
 
 struct PathUse {
@@ -53,8 +52,6 @@ struct PathUse {
 };
 
 }  // namespace
-
-void Bundle::FreeDeleter::operator()(char* p) const { std::free(p); }
 
 std::vector<std::string> Bundle::Files() const {
   // std::string orders by unsigned bytes, so the map is already in that order.
@@ -66,13 +63,20 @@ std::vector<std::string> Bundle::Files() const {
 
 runtimeprotocol::Manifest Bundle::Manifest() const {
   const auto it = files_.find(std::string(kManifestName));
-  return runtimeprotocol::ParseManifest(it == files_.end() ? std::string_view() : it->second.view())
+  return runtimeprotocol::ParseManifest(it == files_.end() ? std::string_view() : it->second)
       .manifest;
 }
 
 platform::Result<std::unique_ptr<Bundle>> Verify(std::string_view data, std::string_view expected) {
   if (data.size() > static_cast<std::uint64_t>(MaxArchiveBytes)) return fault("archive_too_large");
-  if (platform::sha256::HexDigest(data) != expected) return fault("hash_mismatch");
+  return VerifyHashed(data, expected, platform::sha256::HexDigest(data));
+}
+
+platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
+                                                       std::string_view expected,
+                                                       std::string_view digest) {
+  if (data.size() > static_cast<std::uint64_t>(MaxArchiveBytes)) return fault("archive_too_large");
+  if (digest != expected) return fault("hash_mismatch");
   platform::Result<platform::zip::Archive> archive = platform::zip::Archive::Open(data);
   if (!archive.ok()) return fault("invalid_zip");
   if (archive.value().size() > static_cast<std::uint64_t>(MaxEntries)) {
@@ -81,6 +85,11 @@ platform::Result<std::unique_ptr<Bundle>> Verify(std::string_view data, std::str
 
   auto bundle = std::make_unique<Bundle>();
   bundle->digest_ = std::string(expected);
+  std::size_t storage_bytes = storageBytes(archive.value());
+  bundle->storage_ = platform::buffer::Allocate(storage_bytes);
+  // Without storage every entry that has bytes is refused, at its own turn.
+  if (!bundle->storage_) storage_bytes = 0;
+  std::size_t stored = 0;
   std::int64_t total = 0;
   // Prefixes are views: keys into the upper-cased names, which the set's
   // nodes keep in place, and spellings into the archive. Every prefix of
@@ -147,13 +156,13 @@ platform::Result<std::unique_ptr<Bundle>> Verify(std::string_view data, std::str
     // The reader yields exactly the declared size or fails, and that size is
     // within `limit` and `remaining`: nothing more is read, and the body
     // needs no second size test.
-    Bundle::FileBytes body{
-        std::unique_ptr<char, Bundle::FreeDeleter>(allocateUninitialised(declared)), declared};
     // An entry this process cannot hold is refused like one it cannot read.
-    if (body.data == nullptr) return fault("entry_corrupt");
-    if (reader.value().ReadAll({body.data.get(), body.size})) return fault("entry_corrupt");
-    total += static_cast<std::int64_t>(body.size);
-    if (!dir) bundle->files_.emplace(std::string(name), std::move(body));
+    if (declared > storage_bytes - stored) return fault("entry_corrupt");
+    const std::span<char> body(bundle->storage_.get() + stored, declared);
+    if (reader.value().ReadAll(body)) return fault("entry_corrupt");
+    stored += declared;
+    total += static_cast<std::int64_t>(declared);
+    if (!dir) bundle->files_.emplace(std::string(name), std::string_view(body.data(), body.size()));
   }
 
   for (const auto& [folded, use] : paths) {
@@ -163,7 +172,7 @@ platform::Result<std::unique_ptr<Bundle>> Verify(std::string_view data, std::str
 
   const auto manifest = bundle->files_.find(std::string(kManifestName));
   if (manifest == bundle->files_.end()) return fault("missing_manifest");
-  runtimeprotocol::ParsedManifest parsed = runtimeprotocol::ParseManifest(manifest->second.view());
+  runtimeprotocol::ParsedManifest parsed = runtimeprotocol::ParseManifest(manifest->second);
   if (parsed.err) return manifestFault(parsed.err);
   if (!bundle->files_.contains(parsed.manifest.Entrypoint)) return fault("missing_entrypoint");
   return bundle;

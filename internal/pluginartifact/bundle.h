@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/platform/buffer/buffer.h"
 #include "internal/platform/errors/errors.h"
 #include "pkg/runtimeprotocol/manifest.h"
 
@@ -45,22 +46,17 @@ class Bundle {
   runtimeprotocol::Manifest Manifest() const;
 
  private:
-  // Bytes inflated in place: allocated once at their final size and never
-  // zero-filled first, since first touch of big buffers dominates the cost.
-  struct FreeDeleter {
-    void operator()(char* p) const;
-  };
-  struct FileBytes {
-    std::unique_ptr<char, FreeDeleter> data;
-    std::size_t size = 0;
-    std::string_view view() const { return {data.get(), size}; }
-  };
-
-  friend platform::Result<std::unique_ptr<Bundle>> Verify(std::string_view data,
-                                                          std::string_view expected);
+  friend platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
+                                                                std::string_view expected,
+                                                                std::string_view digest);
 
   std::string digest_;
-  std::map<std::string, FileBytes> files_;
+  // Every entry is inflated in place into one buffer allocated before the
+  // first, at the sum of the declared sizes: first touch of fresh pages costs
+  // more than inflating, and one huge-page buffer halves it.
+  platform::buffer::Buffer storage_;
+  // Each file's bytes, inside storage_.
+  std::map<std::string, std::string_view> files_;
   // Every directory of the package, explicit or implied, as first written.
   std::vector<std::string> directories_;
 };
@@ -69,6 +65,13 @@ class Bundle {
 // lowercase hexadecimal digits). Returns the bundle, or the first fault:
 // "invalid_plugin_artifact: <reason>" or "invalid_plugin_artifact: manifest: <fault>".
 platform::Result<std::unique_ptr<Bundle>> Verify(std::string_view data, std::string_view expected);
+
+// Verify for a caller that has already computed `digest`, the SHA-256 of
+// `data` as 64 lowercase hexadecimal digits: the same checks and faults,
+// without hashing the archive a second time.
+platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
+                                                       std::string_view expected,
+                                                       std::string_view digest);
 
 }  // namespace pluginartifact
 

@@ -1,0 +1,25 @@
+// Large byte buffers for a whole archive and for inflated entries, allocated
+// once at their final size and never filled first. On these machines faulting
+// fresh pages in costs more than inflating into them, so a buffer of a huge
+// page or more is aligned for, and advised to use, huge pages, which halves
+// that cost. Not a general allocator.
+#ifndef VESCORA_INTERNAL_PLATFORM_BUFFER_BUFFER_H_
+#define VESCORA_INTERNAL_PLATFORM_BUFFER_BUFFER_H_
+
+#include <cstddef>
+#include <memory>
+
+namespace platform::buffer {
+
+struct Free {
+  void operator()(char* p) const;
+};
+using Buffer = std::unique_ptr<char[], Free>;
+
+// `bytes` uninitialised bytes, or null when the process cannot have them. A
+// request for 0 bytes still gives a buffer.
+Buffer Allocate(std::size_t bytes);
+
+}  // namespace platform::buffer
+
+#endif  // VESCORA_INTERNAL_PLATFORM_BUFFER_BUFFER_H_
