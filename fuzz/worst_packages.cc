@@ -1,0 +1,205 @@
+// Writes the costliest inputs we know of for the checker, beside the hostile
+// archives of the hostile-archive tests, one .zip each into the folder given
+// as the only argument, and prints each file's name. scripts/timebound.sh
+// times them against the maximal valid packages; scripts/memcheck.sh measures
+// their peak memory.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "tests/hostile/hostile_cases.h"
+#include "tests/support/zip_builder.h"
+
+namespace {
+
+using testsupport::ZipArchive;
+using testsupport::ZipEntry;
+
+constexpr std::size_t kManifestBytes = 1 << 20;
+
+// A valid manifest at host API 1.10, with room for permissions and exports.
+std::string Manifest(std::string_view permissions, std::string_view exports) {
+  std::string m =
+      R"({"manifest_version":1,"id":"example.worst","version":"1.0.0",)"
+      R"("host_api":{"major":1,"min_minor":10},"worker_protocol":{"major":1,"min_minor":0},)"
+      R"("runtime":"python","entrypoint":"src/main.py","mode":"service",)"
+      R"("session_required":false,"state_version":1,"subscriptions":[],)"
+      R"("permissions":{"operations":[],"services":[])";
+  m.append(permissions).append(R"(},"dependencies":[],"exports":[)");
+  m.append(exports).append("]}");
+  return m;
+}
+
+std::string Package(const std::string& manifest) {
+  ZipArchive z;
+  z.entries = {ZipEntry{.name = "manifest.json", .content = manifest, .method = 8},
+               ZipEntry{.name = "src/main.py", .content = "print('hello')\n"}};
+  return testsupport::Build(z);
+}
+
+// Room left in a 1 MiB manifest once `fixed` bytes of it are written.
+std::size_t Room(std::size_t fixed) { return kManifestBytes - fixed - 64; }
+
+// Every entry 32 components deep, each component its own, names near 1024
+// bytes: the most prefixes the name rules can be made to track.
+std::string DeepNames() {
+  ZipArchive z;
+  z.entries = {ZipEntry{.name = "manifest.json", .content = Manifest("", "")},
+               ZipEntry{.name = "src/main.py", .content = "print('hello')\n"}};
+  char component[32];
+  for (int i = 0; z.entries.size() < 4096; ++i) {
+    std::string name;
+    for (int level = 0; level < 32; ++level) {
+      std::snprintf(component, sizeof component, "%05d-%02d-", i, level);
+      name.append(component).append(31 - std::strlen(component), 'x');
+      if (level < 31) name.push_back('/');
+    }
+    z.entries.push_back(ZipEntry{.name = name, .content = "x"});
+  }
+  return testsupport::Build(z);
+}
+
+std::string ListItems() {
+  const std::string head = R"(,"packet_send_ids":[)";
+  std::string items;
+  for (std::uint32_t id = 1; items.size() < Room(Manifest(head + "]", "").size()); ++id) {
+    if (id > 1) items.push_back(',');
+    items.append(std::to_string(id % 9 + 1));
+  }
+  return Manifest(head + items + "]", "");
+}
+
+// `keys` members in one "purposes" object, each key 16 bytes.
+std::string ManyKeys(const std::vector<std::string>& keys) {
+  std::string purposes = R"(,"purposes":{)";
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i > 0) purposes.push_back(',');
+    purposes.append("\"").append(keys[i]).append("\":\"\"");
+  }
+  return Manifest(purposes + "}", "");
+}
+
+std::size_t KeysThatFit() { return Room(Manifest(R"(,"purposes":{})", "").size()) / 22; }
+
+std::vector<std::string> PlainKeys() {
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < KeysThatFit(); ++i) {
+    const std::string digits = std::to_string(i);
+    keys.push_back(std::string("k").append(15 - digits.size(), '0').append(digits));
+  }
+  return keys;
+}
+
+// 16-byte keys that all share one value of the standard library's string
+// hash (the 64-bit Murmur variant of libstdc++ with its fixed seed): the
+// first 8 bytes are random, the last 8 are solved for so that the state
+// after them is one fixed value.
+std::vector<std::string> CollidingKeys() {
+  constexpr std::uint64_t kMul = (std::uint64_t{0xc6a4a793} << 32) + 0x5bd1e995;
+  constexpr std::uint64_t kSeed = 0xc70f6907;
+  auto shift_mix = [](std::uint64_t v) { return v ^ (v >> 47); };
+  std::uint64_t inverse = kMul;  // Newton's iteration for the inverse modulo 2^64
+  for (int i = 0; i < 6; ++i) inverse *= 2 - kMul * inverse;
+  const std::uint64_t start = kSeed ^ (16 * kMul);
+  const std::uint64_t target = 0x0123456789abcdef;
+
+  std::mt19937_64 random(1);
+  std::vector<std::string> keys;
+  std::set<std::string> seen;
+  while (keys.size() < KeysThatFit()) {
+    char key[16];
+    const std::uint64_t r = random();
+    for (int j = 0; j < 8; ++j) key[j] = static_cast<char>('a' + (r >> (8 * j)) % 26);
+    std::uint64_t first;
+    std::memcpy(&first, key, 8);
+    const std::uint64_t state = (start ^ (shift_mix(first * kMul) * kMul)) * kMul;
+    const std::uint64_t second = shift_mix((state ^ target) * inverse) * inverse;
+    bool printable = true;
+    for (int j = 0; j < 8; ++j) {
+      const unsigned char c = (second >> (8 * j)) & 0xff;
+      printable = printable && c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+    }
+    if (!printable) continue;
+    std::memcpy(key + 8, &second, 8);
+    if (seen.emplace(key, 16).second) keys.emplace_back(key, 16);
+  }
+  return keys;
+}
+
+// One export whose input schema is a chain of "items" 32 levels deep whose
+// last node holds all the manifest's remaining bytes: the syntax pass reads
+// that text once per enclosing level. `bulk` fills the deepest node's enum.
+std::string DeepSchema(bool nested) {
+  std::string open, close;
+  for (int level = 0; level < 32; ++level) {
+    open.append(R"({"type":"array","items":)");
+    close.append("}");
+  }
+  const std::string head = R"({"name":"deep","major":1,"output_schema":{"type":"string"},)"
+                           R"("input_schema":)";
+  auto with_bulk = [&](std::string_view bulk) {
+    return std::string(head)
+        .append(open)
+        .append(R"({"type":"string","enum":[)")
+        .append(bulk)
+        .append("]}")
+        .append(close)
+        .append("}");
+  };
+  const std::string fixed_export = with_bulk("");
+  const std::size_t room = Room(Manifest("", fixed_export).size());
+  std::string bulk;
+  if (nested) {
+    // Arrays as deep as the decoder allows below the enum, repeated.
+    const int depth = 10000 - 40;
+    const std::string one = std::string(depth, '[') + std::string(depth, ']');
+    while (bulk.size() + one.size() + 1 < room) bulk.append(bulk.empty() ? "" : ",").append(one);
+  } else {
+    while (bulk.size() + 2 < room) bulk.append(bulk.empty() ? "0" : ",0");
+  }
+  return Manifest("", with_bulk(bulk));
+}
+
+// Raw schema members nested 10000 levels deep from the document's root.
+std::string DeepRaw() {
+  const int depth = 10000 - 4;
+  std::string exports;
+  exports = std::string(R"({"name":"e","major":1,"output_schema":{"type":"string"},)")
+                .append(R"("input_schema":)")
+                .append(depth, '[')
+                .append(depth, ']')
+                .append("}");
+  return Manifest("", exports);
+}
+
+void Write(const std::string& dir, const std::string& name, const std::string& bytes) {
+  std::ofstream(dir + "/" + name + ".zip", std::ios::binary).write(bytes.data(), bytes.size());
+  std::printf("%s\n", name.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+    return 2;
+  }
+  const std::string dir = argv[1];
+  Write(dir, "worst-names-4096x32", DeepNames());
+  Write(dir, "worst-list-items", Package(ListItems()));
+  Write(dir, "worst-many-keys", Package(ManyKeys(PlainKeys())));
+  Write(dir, "worst-colliding-keys", Package(ManyKeys(CollidingKeys())));
+  Write(dir, "worst-schema-deep-enum", Package(DeepSchema(false)));
+  Write(dir, "worst-schema-deep-nested", Package(DeepSchema(true)));
+  Write(dir, "worst-raw-nested", Package(DeepRaw()));
+  int i = 0;
+  for (const hostile::Case& c : hostile::Cases()) {
+    Write(dir, std::string("hostile-").append(std::to_string(i++)), c.archive);
+  }
+  return 0;
+}
