@@ -1,7 +1,6 @@
 #include "cmd/vescora-plugin-check/run.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <memory>
 #include <tuple>
 
+#include "internal/platform/buffer/buffer.h"
 #include "internal/platform/flag/flag.h"
 #include "internal/platform/json/json.h"
 #include "internal/platform/json/record.h"
@@ -66,17 +66,10 @@ constexpr std::size_t kReadLimit = static_cast<std::size_t>(pluginartifact::MaxA
 // fresh 4 KiB pages costs more than hashing them, so the buffer asks for huge
 // pages.
 struct Archive {
-  struct Free {
-    void operator()(char* p) const { std::free(p); }
-  };
-  std::unique_ptr<char[], Free> bytes;
+  platform::buffer::Buffer bytes;
   std::size_t size = 0;
   std::string_view view() const { return {bytes.get(), size}; }
 };
-
-constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
-constexpr std::size_t kBufferBytes =
-    (kReadLimit + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
 
 enum class ReadOutcome {
   kRead,
@@ -99,9 +92,8 @@ ReadOutcome readArchive(const std::string& path, Archive* archive) {
   }
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return ReadOutcome::kOpenFailed;
-  archive->bytes.reset(static_cast<char*>(std::aligned_alloc(kHugePageBytes, kBufferBytes)));
+  archive->bytes = platform::buffer::Allocate(kReadLimit);
   bool failed = archive->bytes == nullptr;
-  if (!failed) madvise(archive->bytes.get(), kBufferBytes, MADV_HUGEPAGE);
   while (!failed && archive->size < kReadLimit) {
     ssize_t n = read(fd, archive->bytes.get() + archive->size, kReadLimit - archive->size);
     if (n < 0 && errno == EINTR) continue;
