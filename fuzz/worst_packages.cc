@@ -99,7 +99,11 @@ std::vector<std::string> PlainKeys() {
 // hash (the 64-bit Murmur variant of libstdc++ with its fixed seed): the
 // first 8 bytes are random, the last 8 are solved for so that the state
 // after them is one fixed value.
-std::vector<std::string> CollidingKeys() {
+// `count` such keys whose every byte passes `allowed`; the first 8 bytes are
+// drawn from `alphabet`.
+template <class Allowed>
+std::vector<std::string> CollidingKeys(std::size_t count, std::string_view alphabet,
+                                       Allowed allowed) {
   constexpr std::uint64_t kMul = (std::uint64_t{0xc6a4a793} << 32) + 0x5bd1e995;
   constexpr std::uint64_t kSeed = 0xc70f6907;
   auto shift_mix = [](std::uint64_t v) { return v ^ (v >> 47); };
@@ -111,20 +115,18 @@ std::vector<std::string> CollidingKeys() {
   std::mt19937_64 random(1);
   std::vector<std::string> keys;
   std::set<std::string> seen;
-  while (keys.size() < KeysThatFit()) {
+  while (keys.size() < count) {
     char key[16];
     const std::uint64_t r = random();
-    for (int j = 0; j < 8; ++j) key[j] = static_cast<char>('a' + (r >> (8 * j)) % 26);
+    for (int j = 0; j < 8; ++j) key[j] = alphabet[(r >> (8 * j)) % alphabet.size()];
     std::uint64_t first;
     std::memcpy(&first, key, 8);
     const std::uint64_t state = (start ^ (shift_mix(first * kMul) * kMul)) * kMul;
     const std::uint64_t second = shift_mix((state ^ target) * inverse) * inverse;
-    bool printable = true;
-    for (int j = 0; j < 8; ++j) {
-      const unsigned char c = (second >> (8 * j)) & 0xff;
-      printable = printable && c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
-    }
-    if (!printable) continue;
+    bool fits = true;
+    for (int j = 0; j < 8; ++j)
+      fits = fits && allowed(static_cast<char>((second >> (8 * j)) & 0xff));
+    if (!fits) continue;
     std::memcpy(key + 8, &second, 8);
     if (seen.emplace(key, 16).second) keys.emplace_back(key, 16);
   }
@@ -177,6 +179,22 @@ std::string DeepRaw() {
   return Manifest("", exports);
 }
 
+// The most entries a package may have, each named by a 16-byte key of the
+// kind above made of characters that upper-casing leaves alone, so that the
+// name set and the prefix map both hold colliding keys.
+std::string CollidingNames() {
+  ZipArchive z;
+  z.entries = {ZipEntry{.name = "manifest.json", .content = Manifest("", "")},
+               ZipEntry{.name = "src/main.py", .content = "print('hello')\n"}};
+  const std::string_view safe = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()+,-;=@[]^_`{}~";
+  for (std::string& name : CollidingKeys(4094, safe.substr(0, 36), [&](char c) {
+         return safe.find(c) != std::string_view::npos;
+       })) {
+    z.entries.push_back(ZipEntry{.name = std::move(name), .content = "x"});
+  }
+  return testsupport::Build(z);
+}
+
 void Write(const std::string& dir, const std::string& name, const std::string& bytes) {
   std::ofstream(dir + "/" + name + ".zip", std::ios::binary).write(bytes.data(), bytes.size());
   std::printf("%s\n", name.c_str());
@@ -193,7 +211,11 @@ int main(int argc, char** argv) {
   Write(dir, "worst-names-4096x32", DeepNames());
   Write(dir, "worst-list-items", Package(ListItems()));
   Write(dir, "worst-many-keys", Package(ManyKeys(PlainKeys())));
-  Write(dir, "worst-colliding-keys", Package(ManyKeys(CollidingKeys())));
+  Write(dir, "worst-colliding-keys",
+        Package(ManyKeys(CollidingKeys(KeysThatFit(), "abcdefghijklmnopqrstuvwxyz", [](char c) {
+          return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+        }))));
+  Write(dir, "worst-colliding-names", CollidingNames());
   Write(dir, "worst-schema-deep-enum", Package(DeepSchema(false)));
   Write(dir, "worst-schema-deep-nested", Package(DeepSchema(true)));
   Write(dir, "worst-raw-nested", Package(DeepRaw()));
