@@ -306,6 +306,20 @@ TEST_F(CheckTest, Digests) {
                  ""});
 }
 
+// The checker reads no configuration: an OpenSSL configuration that leaves
+// only the null provider (so no digest can be fetched) changes nothing.
+TEST_F(CheckTest, IgnoresOpenSSLConfiguration) {
+  const fs::path conf = dir_ / "null.cnf";
+  std::ofstream(conf) << "openssl_conf = openssl_init\n"
+                         "[openssl_init]\nproviders = provider_sect\n"
+                         "[provider_sect]\nnull = null_sect\n"
+                         "[null_sect]\nactivate = 1\n";
+  ASSERT_EQ(setenv("OPENSSL_CONF", conf.c_str(), 1), 0);
+  const ProcessResult got = Run({"a.zip"});
+  unsetenv("OPENSSL_CONF");
+  ExpectOutcome(got, {0, Success(), ""});
+}
+
 // What reaches stderr and which status is chosen when stdout cannot take the
 // line: the failure replaces the outcome's status, help excepted.
 TEST_F(CheckTest, UnwritableStdout) {

@@ -1,12 +1,27 @@
 #include "internal/platform/sha256/sha256.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <cstdlib>
 
 namespace platform::sha256 {
 
+namespace {
+
+// OpenSSL would otherwise read openssl.cnf (or whatever OPENSSL_CONF names) on
+// first use, and a configuration there can swap or disable the providers: the
+// checker reads no configuration, so hashing must not depend on one.
+void InitializeOnce() {
+  static const bool initialized =
+      OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+  if (!initialized) std::abort();
+}
+
+}  // namespace
+
 std::string HexDigest(std::string_view data) {
+  InitializeOnce();
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int digest_bytes = 0;
   // EVP_Digest fails only when OpenSSL cannot allocate its context; a digest
