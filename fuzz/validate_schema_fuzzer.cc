@@ -16,8 +16,10 @@ bool KnownFault(std::string_view text) {
         "invalid_bounds", "invalid_enum"}) {
     if (text == code) return true;
   }
-  for (std::string_view prefix : {"invalid_schema_null: ", "invalid_pattern: ", "invalid_json: ",
-                                  "json: cannot unmarshal "}) {
+  // A property may be named by the empty text, so a null member's key may be empty.
+  if (fuzzcheck::StartsWith(text, "invalid_schema_null: ")) return true;
+  for (std::string_view prefix :
+       {"invalid_pattern: ", "invalid_json: ", "json: cannot unmarshal "}) {
     if (fuzzcheck::StartsWith(text, prefix) && text.size() > prefix.size()) return true;
   }
   return false;
