@@ -1,13 +1,13 @@
 // Verify applies the package rules in a fixed order and stops at the first
-// fault. Besides the set of accepted names, the name rules keep one map from
-// each upper-cased path prefix to how it was first met: its spelling and
-// whether it is a directory.
+// fault. The name rules keep a tree of the accepted paths, one node per
+// upper-cased component, recording how each path was first met: its spelling,
+// whether it is a directory, and whether it was an entry's whole name.
 #include "internal/pluginartifact/bundle.h"
 
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <span>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "internal/platform/sha256/sha256.h"
@@ -46,9 +46,100 @@ std::size_t storageBytes(const platform::zip::Archive& archive) {
   return static_cast<std::size_t>(sum);
 }
 
-struct PathUse {
-  std::string_view spelling;  // as first written, inside the archive's bytes
+// One path of the package, keyed in its parent by its upper-cased last
+// component. Children are ordered, not hashed, so that crafted names cannot
+// make lookups degrade.
+struct PathNode {
+  std::string_view spelling;  // the whole path as first written, inside the archive's bytes
   bool directory = false;
+  bool entry = false;                                // some entry's whole name ends here
+  std::map<std::string_view, std::size_t> children;  // into PathTree::nodes
+};
+
+// The upper-cased components of a name, in order: '/' is ASCII and no
+// upper-cased text contains it, so they are the upper-cased name split at '/'.
+class Components {
+ public:
+  explicit Components(std::string_view text) : text_(text) {}
+  // The next component, or false after the last.
+  bool Next(std::string_view& out) {
+    if (start_ > text_.size()) return false;
+    const std::size_t end = std::min(text_.find('/', start_), text_.size());
+    out = text_.substr(start_, end - start_);
+    start_ = end + 1;
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t start_ = 0;
+};
+
+class PathTree {
+ public:
+  PathTree() : nodes_(1) {}
+
+  // Whether an entry's whole name upper-cased to `folded` before.
+  bool Seen(std::string_view folded) const {
+    std::size_t at = 0;
+    Components parts(folded);
+    for (std::string_view part; parts.Next(part);) {
+      const auto it = nodes_[at].children.find(part);
+      if (it == nodes_[at].children.end()) return false;
+      at = it->second;
+    }
+    return nodes_[at].entry;
+  }
+
+  // Tests and records every prefix of `name`, shortest first: each must be
+  // written as when first met and be of the same kind. `folded` is the
+  // upper-cased name; the tree keeps views into it from here on.
+  Error Add(std::string_view name, std::string folded, bool dir) {
+    std::string_view folded_view = names_.emplace_back(std::move(folded));
+    Components parts(folded_view);
+    std::size_t at = 0;
+    std::size_t start = 0;
+    std::string_view part;
+    while (parts.Next(part)) {
+      const std::size_t end = std::min(name.find('/', start), name.size());
+      const bool want_dir = end < name.size() || dir;
+      const auto [it, inserted] = nodes_[at].children.try_emplace(part, nodes_.size());
+      const std::size_t child = it->second;
+      if (inserted) {
+        nodes_.push_back({.spelling = name.substr(0, end),
+                          .directory = want_dir,
+                          .entry = false,
+                          .children = {}});
+      } else {
+        // The shorter prefix matched its first spelling, so only this
+        // component's spelling can differ.
+        const PathNode& node = nodes_[child];
+        if (node.spelling.substr(start) != name.substr(start, end - start)) {
+          return fault("case_conflict");
+        }
+        if (node.directory != want_dir) return fault("path_conflict");
+      }
+      at = child;
+      start = end + 1;
+    }
+    nodes_[at].entry = true;
+    return {};
+  }
+
+  // Every directory's spelling, ascending by bytes.
+  std::vector<std::string> Directories() const {
+    std::vector<std::string> out;
+    for (const PathNode& node : nodes_) {
+      if (node.directory) out.emplace_back(node.spelling);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+ private:
+  std::vector<PathNode> nodes_;  // [0] is the root, which is no path
+  // Upper-cased names: node keys view into them, and a deque keeps them in place.
+  std::deque<std::string> names_;
 };
 
 }  // namespace
@@ -91,11 +182,7 @@ platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
   if (!bundle->storage_) storage_bytes = 0;
   std::size_t stored = 0;
   std::int64_t total = 0;
-  // Prefixes are views: keys into the upper-cased names, which the set's
-  // nodes keep in place, and spellings into the archive. Every prefix of
-  // every entry costs one map node and no copy of its text.
-  std::unordered_set<std::string> seen_names;
-  std::unordered_map<std::string_view, PathUse> paths;
+  PathTree paths;
 
   for (const platform::zip::Entry& entry : archive.value()) {
     const bool dir = entry.directory_mark;
@@ -109,9 +196,8 @@ platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
       return fault("unsafe_entry");
     }
 
-    const auto [folded_it, fresh] = seen_names.insert(platform::unicode::ToUpper(name));
-    if (!fresh) return fault("duplicate_entry");
-    const std::string_view folded_name = *folded_it;
+    std::string folded = platform::unicode::ToUpper(name);
+    if (paths.Seen(folded)) return fault("duplicate_entry");
 
     const std::int64_t depth = std::count(name.begin(), name.end(), '/') + 1;
     if (depth > MaxPathDepth) return fault("path_too_deep");
@@ -123,22 +209,8 @@ platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
         return fault("component_too_long");
       }
     }
-    // Upper-casing maps "/" to itself and nothing else to "/", and decodes
-    // each component on its own, so each prefix's upper-cased form is the same
-    // prefix of the upper-cased name.
-    std::size_t name_end = 0;
-    std::size_t folded_end = 0;
-    for (std::int64_t i = 1; i <= depth; ++i) {
-      name_end = std::min(name.find('/', name_end + (i > 1)), name.size());
-      folded_end = std::min(folded_name.find('/', folded_end + (i > 1)), folded_name.size());
-      const std::string_view component = name.substr(0, name_end);
-      const bool want_dir = i < depth || dir;
-      const auto [it, inserted] =
-          paths.try_emplace(folded_name.substr(0, folded_end), PathUse{component, want_dir});
-      if (inserted) continue;
-      if (it->second.spelling != component) return fault("case_conflict");
-      if (it->second.directory != want_dir) return fault("path_conflict");
-    }
+    // The name counts as seen from here on: any later fault ends the call.
+    if (Error err = paths.Add(name, std::move(folded), dir)) return err;
 
     const std::int64_t remaining = MaxExpandedBytes - total;
     std::int64_t limit = std::min(MaxFileBytes, remaining);
@@ -165,10 +237,7 @@ platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
     if (!dir) bundle->files_.emplace(std::string(name), std::string_view(body.data(), body.size()));
   }
 
-  for (const auto& [folded, use] : paths) {
-    if (use.directory) bundle->directories_.emplace_back(use.spelling);
-  }
-  std::sort(bundle->directories_.begin(), bundle->directories_.end());
+  bundle->directories_ = paths.Directories();
 
   const auto manifest = bundle->files_.find(std::string(kManifestName));
   if (manifest == bundle->files_.end()) return fault("missing_manifest");
