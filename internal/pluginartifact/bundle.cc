@@ -50,7 +50,7 @@ std::size_t storageBytes(const platform::zip::Archive& archive) {
 // component. Children are ordered, not hashed, so that crafted names cannot
 // make lookups degrade.
 struct PathNode {
-  std::string_view spelling;  // the whole path as first written, inside the archive's bytes
+  std::string_view spelling;  // the whole path as first written, inside Bundle::names_
   bool directory = false;
   bool entry = false;                                // some entry's whole name ends here
   std::map<std::string_view, std::size_t> children;  // into PathTree::nodes
@@ -95,7 +95,7 @@ class PathTree {
   // written as when first met and be of the same kind. `folded` is the
   // upper-cased name; the tree keeps views into it from here on.
   Error Add(std::string_view name, std::string folded, bool dir) {
-    std::string_view folded_view = names_.emplace_back(std::move(folded));
+    std::string_view folded_view = folded_.emplace_back(std::move(folded));
     Components parts(folded_view);
     std::size_t at = 0;
     std::size_t start = 0;
@@ -127,10 +127,10 @@ class PathTree {
   }
 
   // Every directory's spelling, ascending by bytes.
-  std::vector<std::string> Directories() const {
-    std::vector<std::string> out;
+  std::vector<std::string_view> Directories() const {
+    std::vector<std::string_view> out;
     for (const PathNode& node : nodes_) {
-      if (node.directory) out.emplace_back(node.spelling);
+      if (node.directory) out.push_back(node.spelling);
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -139,7 +139,7 @@ class PathTree {
  private:
   std::vector<PathNode> nodes_;  // [0] is the root, which is no path
   // Upper-cased names: node keys view into them, and a deque keeps them in place.
-  std::deque<std::string> names_;
+  std::deque<std::string> folded_;
 };
 
 }  // namespace
@@ -183,6 +183,11 @@ platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
   std::size_t stored = 0;
   std::int64_t total = 0;
   PathTree paths;
+  std::size_t name_bytes = 0;
+  for (const platform::zip::Entry& entry : archive.value()) {
+    name_bytes += std::min<std::size_t>(entry.name.size(), MaxPathBytes);
+  }
+  bundle->names_.reserve(name_bytes);
 
   for (const platform::zip::Entry& entry : archive.value()) {
     const bool dir = entry.directory_mark;
@@ -195,6 +200,11 @@ platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
         !runtimeprotocol::SafeRelativePath(name)) {
       return fault("unsafe_entry");
     }
+
+    // The tree's spellings and the directory list view the bundle's copy.
+    const std::size_t name_at = bundle->names_.size();
+    bundle->names_.append(name);
+    name = std::string_view(bundle->names_).substr(name_at);
 
     std::string folded = platform::unicode::ToUpper(name);
     if (paths.Seen(folded)) return fault("duplicate_entry");

@@ -57,8 +57,12 @@ class Bundle {
   platform::buffer::Buffer storage_;
   // Each file's bytes, inside storage_.
   std::map<std::string, std::string_view> files_;
-  // Every directory of the package, explicit or implied, as first written.
-  std::vector<std::string> directories_;
+  // The accepted entries' names, one after another, reserved up front so
+  // that views into it stay valid.
+  std::string names_;
+  // Every directory of the package, explicit or implied, as first written,
+  // ascending by bytes; views into names_, as one prefix serves many entries.
+  std::vector<std::string_view> directories_;
 };
 
 // Verifies `data`, a whole ZIP archive whose SHA-256 must be `expected` (64
