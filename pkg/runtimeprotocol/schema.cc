@@ -6,8 +6,11 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
+#include "internal/platform/json/decoder.h"
 #include "internal/platform/json/json.h"
 #include "internal/platform/strconv/strconv.h"
 #include "pkg/runtimeprotocol/wire.h"
@@ -19,13 +22,6 @@ using platform::Error;
 using platform::decimal::Decimal;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view TrimJSONSpace(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\n\r";
-  const std::size_t begin = s.find_first_not_of(kSpace);
-  if (begin == std::string_view::npos) return {};
-  return s.substr(begin, s.find_last_not_of(kSpace) - begin + 1);
-}
 
 bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> set) {
   for (std::string_view t : set) {
@@ -56,6 +52,151 @@ Error CheckBounds(const Schema& s) {
     if (!maximum) return Error::New("invalid_bounds");
   }
   if (minimum && maximum && *minimum > *maximum) return Error::New("invalid_bounds");
+  return {};
+}
+
+// A JSON text that the strict decoder has accepted, with the end of every
+// container found in one pass, so that a node's members are read without
+// rescanning the subtrees below them: a deep schema costs its length, not its
+// length times its depth.
+class ValidText {
+ public:
+  explicit ValidText(std::string_view text) : text_(text) {
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+      switch (text_[i]) {
+        case '"':
+          i = SkipString(i) - 1;
+          break;
+        case '{':
+        case '[':
+          open.push_back(starts_.size());
+          starts_.push_back(i);
+          ends_.push_back(0);
+          break;
+        case '}':
+        case ']':
+          ends_[open.back()] = i + 1;
+          open.pop_back();
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  char At(std::size_t i) const { return text_[i]; }
+  std::string_view Slice(std::size_t begin, std::size_t end) const {
+    return text_.substr(begin, end - begin);
+  }
+
+  std::size_t SkipSpace(std::size_t i) const {
+    while (i < text_.size() && IsJSONSpace(text_[i])) ++i;
+    return i;
+  }
+
+  // One past the closing quote of the string that opens at `i`.
+  std::size_t SkipString(std::size_t i) const {
+    for (++i;; ++i) {
+      i = text_.find_first_of("\\\"", i);
+      if (text_[i] == '"') return i + 1;
+      ++i;  // the escaped byte can never end the string
+    }
+  }
+
+  // One past the last byte of the value that begins at `i`.
+  std::size_t SkipValue(std::size_t i) const {
+    switch (text_[i]) {
+      case '"':
+        return SkipString(i);
+      case '{':
+      case '[':
+        return ends_[std::lower_bound(starts_.begin(), starts_.end(), i) - starts_.begin()];
+      default:
+        while (i < text_.size() && !IsJSONSpace(text_[i]) && text_[i] != ',' && text_[i] != '}' &&
+               text_[i] != ']') {
+          ++i;
+        }
+        return i;
+    }
+  }
+
+ private:
+  static bool IsJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+  std::string_view text_;
+  std::vector<std::size_t> starts_;  // each container's first byte, in text order
+  std::vector<std::size_t> ends_;    // one past its last byte
+};
+
+// The decoded text of the key whose string token is `quoted`.
+std::string DecodeKey(std::string_view quoted) {
+  if (quoted.find('\\') == std::string_view::npos) {
+    return std::string(quoted.substr(1, quoted.size() - 2));
+  }
+  platform::Result<platform::json::Token> token = platform::json::Decoder(quoted).Next();
+  return token.ok() ? std::move(token.value().text) : std::string();
+}
+
+// Calls `visit(key, value_begin, value_end)` for each member of the object
+// that opens at `i`, in text order, with the key's string token.
+template <class Visit>
+void ForEachMember(const ValidText& text, std::size_t i, Visit visit) {
+  i = text.SkipSpace(i + 1);
+  while (text.At(i) != '}') {
+    const std::size_t key_end = text.SkipString(i);
+    const std::size_t value_begin = text.SkipSpace(text.SkipSpace(key_end) + 1);
+    const std::size_t value_end = text.SkipValue(value_begin);
+    visit(text.Slice(i, key_end), value_begin, value_end);
+    i = text.SkipSpace(value_end);
+    if (text.At(i) == ',') i = text.SkipSpace(i + 1);
+  }
+}
+
+// The syntax pass over the node whose value begins at `begin` in `text`.
+Error NodeSyntax(const ValidText& text, std::size_t begin, int depth) {
+  if (depth > MaxSchemaDepth) return Error::New("invalid_schema_depth");
+  if (text.At(begin) != '{') return Error::New("invalid_schema");
+  // Of several faulty members the one with the least key is reported, as a
+  // walk of the members in key order would.
+  std::string fault_key;
+  Error fault;
+  std::optional<std::pair<std::size_t, std::size_t>> properties;
+  std::optional<std::size_t> items;
+  ForEachMember(text, begin,
+                [&](std::string_view quoted, std::size_t value_begin, std::size_t value_end) {
+                  std::string key = DecodeKey(quoted);
+                  const std::string_view value = text.Slice(value_begin, value_end);
+                  Error err;
+                  if (key == "minimum" || key == "maximum") {
+                    // A bound must be a bare number; a null bound is a bound fault, not a null one.
+                    if (!(value[0] == '-' || IsDigit(value[0])))
+                      err = Error::New("invalid_bound_type");
+                  } else if (value == "null") {
+                    err = Error::New("invalid_schema_null: " + key);
+                  } else if (key == "properties") {
+                    properties.emplace(value_begin, value_end);
+                  } else if (key == "items") {
+                    items = value_begin;
+                  }
+                  if (err && (!fault || key < fault_key)) {
+                    fault_key = std::move(key);
+                    fault = std::move(err);
+                  }
+                });
+  if (fault) return fault;
+  if (properties) {
+    const auto [properties_begin, properties_end] = *properties;
+    if (text.At(properties_begin) != '{') {
+      return platform::json::ReadObjectRaw(text.Slice(properties_begin, properties_end)).error();
+    }
+    ForEachMember(text, properties_begin,
+                  [&](std::string_view, std::size_t child_begin, std::size_t) {
+                    if (!fault) fault = NodeSyntax(text, child_begin, depth + 1);
+                  });
+    if (fault) return fault;
+  }
+  if (items) return NodeSyntax(text, *items, depth + 1);
   return {};
 }
 
@@ -116,29 +257,10 @@ Error schemaSyntax(std::string_view raw, int depth) {
   // JSON object is simply "invalid_schema".
   std::optional<std::map<std::string, platform::json::RawMessage>> node;
   if (decodeStrict(raw, node, false) || !node) return Error::New("invalid_schema");
-  for (const auto& [key, value] : *node) {
-    const std::string_view trimmed = TrimJSONSpace(value.text);
-    if (key == "minimum" || key == "maximum") {
-      // A bound must be a bare number; a null bound is a bound fault, not a null one.
-      if (trimmed.empty() || !(trimmed[0] == '-' || IsDigit(trimmed[0]))) {
-        return Error::New("invalid_bound_type");
-      }
-      continue;
-    }
-    if (trimmed == "null") return Error::New("invalid_schema_null: " + key);
-  }
-  if (const auto it = node->find("properties"); it != node->end()) {
-    platform::Result<std::vector<platform::json::RawMember>> props =
-        platform::json::ReadObjectRaw(it->second.text);
-    if (!props.ok()) return props.error();
-    for (const auto& [name, child] : props.value()) {
-      if (Error err = schemaSyntax(child, depth + 1)) return err;
-    }
-  }
-  if (const auto it = node->find("items"); it != node->end()) {
-    return schemaSyntax(it->second.text, depth + 1);
-  }
-  return {};
+  // Every node below is a value cut whole from this text, so it meets the
+  // decoder's general rules too; only its kind and members remain to judge.
+  const ValidText text(raw);
+  return NodeSyntax(text, text.SkipSpace(0), depth);
 }
 
 platform::Result<std::unique_ptr<Schema>> parseSchema(std::string_view b) {

@@ -153,6 +153,31 @@ TEST(ValidateSchemaTest, Table) {
        "invalid_pattern"},
       {"bounds before enum", R"({"type":"number","minimum":3,"maximum":2,"enum":[]})",
        "invalid_bounds"},
+
+      // Nested nodes are read from the root's text, not decoded on their own.
+      {"duplicate key deep in an enum", R"({"type":"array","items":{"enum":[{"a":1,"a":2}]}})",
+       "invalid_schema"},
+      {"nested faults in key order, not text order",
+       R"({"type":"array","items":{"zz":null,"pattern":null,"aa":null}})",
+       "invalid_schema_null: aa"},
+      {"nested bound fault before a null with a greater key",
+       R"({"type":"array","items":{"type":"integer","pattern":null,"minimum":"x"}})",
+       "invalid_bound_type"},
+      {"nested escaped bound key",
+       R"({"type":"array","items":{"type":"number","\u006dinimum":"1"}})", "invalid_bound_type"},
+      {"nested escaped key named decoded",
+       R"({"type":"array","items":{"type":"string","\u0070attern":null}})",
+       "invalid_schema_null: pattern"},
+      {"white space around nested values",
+       "{ \"type\" : \"array\" , \"items\" :\n{ \"type\" : \"array\" , \"items\" : null } }",
+       "invalid_schema_null: items"},
+      {"nested properties list with white space",
+       R"({"type":"array","items":{"type":"object","properties": [ ] }})",
+       "json: cannot unmarshal array into value of type object"},
+      {"brackets and quotes inside nested strings",
+       R"({"type":"array","items":{"type":"object","properties":{"}\"{[":{"type":"string",)"
+       R"("enum":["]}\"",{"[":"{"}]}},"required":["}\"{["]}})",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
