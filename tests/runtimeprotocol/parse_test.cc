@@ -105,6 +105,25 @@ TEST(ParseManifestTest, RequiredKeys) {
   });
 }
 
+// The presence tests find keys by their decoded text and never inside values.
+TEST(ParseManifestTest, PresenceSeesKeysNotText) {
+  const std::string_view permissions = R"("permissions": {"operations": [], "services": []})";
+  RunCases({
+      {"escaped keys",
+       Replaced(kMinimalManifestJSON, permissions,
+                R"("perm\u0069ssions" :{ "operations":[ ] ,"servic\u0065s" : [] })"),
+       ""},
+      {"key text inside strings and nested values",
+       Replaced(kMinimalManifestJSON, permissions,
+                R"("permissions": {"operations": ["x\\\"}, \"services\": [", "]{"]})"),
+       "missing_field: services"},
+      {"null gated list among brackets in strings",
+       Replaced(Minimal("1"), R"("operations": [])",
+                R"("operations": ["[{\"", "}]"], "players": null)"),
+       "invalid_permission: players"},
+  });
+}
+
 TEST(ParseManifestTest, BusSection) {
   const std::string noShared =
       R"(, "bus": {"namespace": "a", "exports": [{"name": "g", "kind": "read", "major": 1,
