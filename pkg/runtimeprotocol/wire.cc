@@ -211,8 +211,16 @@ Result<std::string> exactFields(std::string_view raw, const json::TypeInfo& t, b
       if (stack.empty()) return writeCleaned(done, closed);
       Frame& f = stack.back();
       if (finished && !dropped) {
-        done.key = std::move(f.key);
-        f.fields.push_back(std::move(done));
+        // writeCleaned joins a list's items with commas, so plain items in a
+        // row can share one piece: a list of a million numbers then costs one.
+        const bool joins = f.type->kind == json::Kind::kList && done.node == kNoNode &&
+                           !f.fields.empty() && f.fields.back().node == kNoNode;
+        if (joins) {
+          f.fields.back().text.append(1, ',').append(done.text);
+        } else {
+          done.key = std::move(f.key);
+          f.fields.push_back(std::move(done));
+        }
       }
       if (!d.More()) {
         if (Result<json::Token> close = d.Next(); !close.ok()) return close.error();

@@ -287,6 +287,16 @@ TEST(ExactFieldsTest, WritesMembersInKeyOrderDroppingUndeclared) {
   EXPECT_EQ(r.value(), R"({"int":2,"rec":{"s":"a"},"text":"\u003c"})");
 }
 
+TEST(ExactFieldsTest, WritesListItemsInOrderAroundNestedValues) {
+  platform::Result<std::string> r = exactFields(
+      R"({"values": [ 1 , [ 2 , 3 ], null, {"k": [ true , null ]}, "<" ], "list": [ 1 , 2,3 ],)"
+      R"( "recs": [ {"s":"a"}, {"s" : "b"} ], "map": {"b": "1", "a": "2"}})",
+      platform::json::typeOf<Probe>(), false);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value(), R"({"list":[1,2,3],"map":{"a":"2","b":"1"},"recs":[{"s":"a"},{"s":"b"}],)"
+                       R"("values":[1,[2,3],null,{"k":[true,null]},"\u003c"]})");
+}
+
 TEST(DecodeStrictTest, ManifestNullNames) {
   const std::vector<Case> cases = {
       {"null", "runtimeprotocol.Manifest"},
