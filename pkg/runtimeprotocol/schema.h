@@ -32,7 +32,9 @@ struct Schema {
   std::optional<std::vector<std::string>> Required;
   std::optional<bool> AdditionalProperties;
   std::unique_ptr<Schema> Items;
-  std::optional<std::vector<platform::json::Value>> Enum;
+  // Only presence and emptiness of the list matter, so each item stays as its
+  // raw text: any JSON is taken, and no tree is built per item.
+  std::optional<std::vector<platform::json::RawMessage>> Enum;
   std::optional<std::string> Pattern;
   std::optional<platform::json::NumberText> Minimum;
   std::optional<platform::json::NumberText> Maximum;
