@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "internal/platform/errors/errors.h"
-#include "internal/platform/json/decoder.h"
 #include "internal/platform/json/json.h"
+#include "internal/platform/json/valid_text.h"
 #include "pkg/runtimeprotocol/manifest.h"
 #include "pkg/runtimeprotocol/wire.h"
 
@@ -34,71 +34,22 @@ platform::Result<Fields> readFields(std::string_view raw) {
   return fields;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The end of the string literal that starts at raw[pos] == '"'.
-std::size_t stringEnd(std::string_view raw, std::size_t pos) {
-  for (++pos; raw[pos] != '"'; ++pos) {
-    if (raw[pos] == '\\') ++pos;
-  }
-  return pos + 1;
-}
-
-// The end of the value that starts at raw[pos].
-std::size_t valueEnd(std::string_view raw, std::size_t pos) {
-  if (raw[pos] == '"') return stringEnd(raw, pos);
-  if (raw[pos] != '{' && raw[pos] != '[') {
-    while (pos < raw.size() && !isSpace(raw[pos]) && raw[pos] != ',' && raw[pos] != '}' &&
-           raw[pos] != ']') {
-      ++pos;
-    }
-    return pos;
-  }
-  std::size_t depth = 0;
-  do {
-    const char c = raw[pos];
-    if (c == '"') {
-      pos = stringEnd(raw, pos);
-      continue;
-    }
-    if (c == '{' || c == '[') ++depth;
-    if (c == '}' || c == ']') --depth;
-    ++pos;
-  } while (depth > 0);
-  return pos;
-}
-
 // The members of an object inside a document that the token walk accepted,
-// found by scanning its bytes: the token reader would check again, token by
-// token, what is already known, and a list of a million items made that the
-// costliest part of the presence tests. Anything but an object goes to the
-// checking reader, whose faults are the contract.
+// read from its bytes without checking them again: the token reader would
+// check, token by token, what is already known, and a list of a million items
+// made that the costliest part of the presence tests. Anything but an object
+// goes to the checking reader, whose faults are the contract.
 platform::Result<Fields> readCheckedFields(std::string_view raw) {
-  std::size_t pos = 0;
-  while (pos < raw.size() && isSpace(raw[pos])) ++pos;
-  if (pos == raw.size() || raw[pos] != '{') return readFields(raw);
+  const platform::json::ValidText text(raw);
+  const std::size_t begin = text.SkipSpace(0);
+  if (begin == raw.size() || text.At(begin) != '{') return readFields(raw);
   Fields fields;
-  for (++pos;;) {
-    while (isSpace(raw[pos]) || raw[pos] == ',') ++pos;
-    if (raw[pos] == '}') return fields;
-    const std::size_t keyEnd = stringEnd(raw, pos);
-    std::string_view key = raw.substr(pos + 1, keyEnd - pos - 2);
-    std::string decoded;
-    if (key.find('\\') != std::string_view::npos) {
-      // Escapes are rare in keys: let the token reader decode this one.
-      platform::json::Decoder d(raw.substr(pos, keyEnd - pos));
-      platform::Result<platform::json::Token> tok = d.Next();
-      if (!tok.ok()) return tok.error();
-      decoded = std::move(tok.value().text);
-    } else {
-      decoded = key;
-    }
-    pos = keyEnd;
-    while (isSpace(raw[pos]) || raw[pos] == ':') ++pos;
-    const std::size_t end = valueEnd(raw, pos);
-    fields.insert_or_assign(std::move(decoded), std::string(raw.substr(pos, end - pos)));
-    pos = end;
-  }
+  platform::json::ForEachMember(
+      text, begin, [&](std::string_view key, std::size_t value_begin, std::size_t value_end) {
+        fields.insert_or_assign(platform::json::DecodeKey(key),
+                                std::string(text.Slice(value_begin, value_end)));
+      });
+  return fields;
 }
 
 // The raw value of `key`, or nullptr when the key is absent. The strict

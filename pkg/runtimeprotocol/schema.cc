@@ -10,13 +10,17 @@
 #include <set>
 #include <vector>
 
-#include "internal/platform/json/decoder.h"
 #include "internal/platform/json/json.h"
+#include "internal/platform/json/valid_text.h"
 #include "internal/platform/strconv/strconv.h"
 #include "pkg/runtimeprotocol/wire.h"
 
 namespace runtimeprotocol {
 namespace {
+
+using platform::json::DecodeKey;
+using platform::json::ForEachMember;
+using platform::json::ValidText;
 
 using platform::Error;
 using platform::decimal::Decimal;
@@ -53,104 +57,6 @@ Error CheckBounds(const Schema& s) {
   }
   if (minimum && maximum && *minimum > *maximum) return Error::New("invalid_bounds");
   return {};
-}
-
-// A JSON text that the strict decoder has accepted, with the end of every
-// container found in one pass, so that a node's members are read without
-// rescanning the subtrees below them: a deep schema costs its length, not its
-// length times its depth.
-class ValidText {
- public:
-  explicit ValidText(std::string_view text) : text_(text) {
-    std::vector<std::size_t> open;
-    for (std::size_t i = 0; i < text_.size(); ++i) {
-      switch (text_[i]) {
-        case '"':
-          i = SkipString(i) - 1;
-          break;
-        case '{':
-        case '[':
-          open.push_back(starts_.size());
-          starts_.push_back(i);
-          ends_.push_back(0);
-          break;
-        case '}':
-        case ']':
-          ends_[open.back()] = i + 1;
-          open.pop_back();
-          break;
-        default:
-          break;
-      }
-    }
-  }
-
-  char At(std::size_t i) const { return text_[i]; }
-  std::string_view Slice(std::size_t begin, std::size_t end) const {
-    return text_.substr(begin, end - begin);
-  }
-
-  std::size_t SkipSpace(std::size_t i) const {
-    while (i < text_.size() && IsJSONSpace(text_[i])) ++i;
-    return i;
-  }
-
-  // One past the closing quote of the string that opens at `i`.
-  std::size_t SkipString(std::size_t i) const {
-    for (++i;; ++i) {
-      i = text_.find_first_of("\\\"", i);
-      if (text_[i] == '"') return i + 1;
-      ++i;  // the escaped byte can never end the string
-    }
-  }
-
-  // One past the last byte of the value that begins at `i`.
-  std::size_t SkipValue(std::size_t i) const {
-    switch (text_[i]) {
-      case '"':
-        return SkipString(i);
-      case '{':
-      case '[':
-        return ends_[std::lower_bound(starts_.begin(), starts_.end(), i) - starts_.begin()];
-      default:
-        while (i < text_.size() && !IsJSONSpace(text_[i]) && text_[i] != ',' && text_[i] != '}' &&
-               text_[i] != ']') {
-          ++i;
-        }
-        return i;
-    }
-  }
-
- private:
-  static bool IsJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-  std::string_view text_;
-  std::vector<std::size_t> starts_;  // each container's first byte, in text order
-  std::vector<std::size_t> ends_;    // one past its last byte
-};
-
-// The decoded text of the key whose string token is `quoted`.
-std::string DecodeKey(std::string_view quoted) {
-  if (quoted.find('\\') == std::string_view::npos) {
-    return std::string(quoted.substr(1, quoted.size() - 2));
-  }
-  platform::Result<platform::json::Token> token = platform::json::Decoder(quoted).Next();
-  return token.ok() ? std::move(token.value().text) : std::string();
-}
-
-// Calls `visit(key, value_begin, value_end)` for each member of the object
-// that opens at `i`, in text order, with the key's string token.
-template <class Visit>
-void ForEachMember(const ValidText& text, std::size_t i, Visit visit) {
-  i = text.SkipSpace(i + 1);
-  while (text.At(i) != '}') {
-    const std::size_t key_end = text.SkipString(i);
-    const std::size_t value_begin = text.SkipSpace(text.SkipSpace(key_end) + 1);
-    const std::size_t value_end = text.SkipValue(value_begin);
-    visit(text.Slice(i, key_end), value_begin, value_end);
-    i = text.SkipSpace(value_end);
-    if (text.At(i) == ',') i = text.SkipSpace(i + 1);
-  }
 }
 
 // The syntax pass over the node whose value begins at `begin` in `text`.
