@@ -1,12 +1,14 @@
-// The process entry: prepares the standard streams, then hands everything to
-// run and ends with its status.
+// The process entry: prepares the allocator and the standard streams, then
+// hands everything to run and ends with its status.
 #include <string>
 #include <vector>
 
 #include "cmd/vescora-plugin-check/run.h"
+#include "internal/platform/buffer/buffer.h"
 #include "internal/platform/sysio/sysio.h"
 
 int main(int argc, char** argv) {
+  platform::buffer::TuneHeap();
   platform::sysio::PrepareProcess();
   // With no arguments at all, not even the program's name, nothing follows it.
   std::vector<std::string> args;

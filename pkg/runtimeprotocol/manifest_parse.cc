@@ -69,14 +69,26 @@ Error requireIn(const Fields& fields, const std::vector<std::string_view>& keys)
   return {};
 }
 
-// Each item of the JSON list `raw` must carry every one of `keys`.
+// Each item of the JSON list `raw`, taken from the walked document, must
+// carry every one of `keys`; read like readCheckedFields.
 Error requireInItems(std::string_view raw, const std::vector<std::string_view>& keys) {
-  platform::Result<std::vector<std::string>> items = platform::json::ReadArrayRaw(raw);
-  if (!items.ok()) return items.error();
-  for (const std::string& item : items.value()) {
-    if (Error err = requireFields(item, keys)) return err;
+  const platform::json::ValidText text(raw);
+  const std::size_t begin = text.SkipSpace(0);
+  if (begin == raw.size() || text.At(begin) != '[') {
+    platform::Result<std::vector<std::string>> items = platform::json::ReadArrayRaw(raw);
+    if (!items.ok()) return items.error();
+    for (const std::string& item : items.value()) {
+      if (Error err = requireFields(item, keys)) return err;
+    }
+    return {};
   }
-  return {};
+  Error err;
+  platform::json::ForEachItem(text, begin, [&](std::size_t item_begin, std::size_t item_end) {
+    if (err) return;
+    platform::Result<Fields> fields = readCheckedFields(text.Slice(item_begin, item_end));
+    err = fields.ok() ? requireIn(fields.value(), keys) : fields.error();
+  });
+  return err;
 }
 
 // The optional permission keys whose mere presence needs a host API minor.

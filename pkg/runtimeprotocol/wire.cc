@@ -159,7 +159,7 @@ std::string writeCleaned(const Piece& root, const std::vector<Container>& closed
 // collects its cleaned members; every other value is judged by its declared
 // kind and kept compacted. The cleaned text is written once at the end.
 Result<std::string> exactFields(std::string_view raw, const json::TypeInfo& t, bool unknown) {
-  json::Decoder d(raw);
+  json::Decoder d(raw, /*checked=*/true);
   std::vector<Frame> stack;
   std::vector<Container> closed;
   const json::TypeInfo* next = &t;  // kind of the value to read; none: an undeclared member

@@ -33,8 +33,9 @@ platform::Error decodeStrict(std::string_view b, T& v, bool unknown) {
 // within one object (compared after unescaping) with "duplicate key %q".
 platform::Error walkJSON(platform::json::Decoder& d);
 
-// The shape check of one value `raw` of kind `t`: the cleaned, compact text, or
-// the first fault ("null for %s", "unknown field %q", a type mismatch).
+// The shape check of one value `raw` of kind `t`, which the token walk has
+// accepted: the cleaned, compact text, or the first fault ("null for %s",
+// "unknown field %q", a type mismatch).
 platform::Result<std::string> exactFields(std::string_view raw, const platform::json::TypeInfo& t,
                                           bool unknown);
 

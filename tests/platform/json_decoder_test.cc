@@ -5,6 +5,7 @@
 
 #include "internal/platform/json/decoder.h"
 #include "internal/platform/json/json.h"
+#include "internal/platform/json/valid_text.h"
 
 namespace platform::json {
 namespace {
@@ -117,14 +118,52 @@ TEST(DecoderTest, DepthLimitIsTenThousandOpenContainers) {
 }
 
 TEST(DecoderTest, NextValueReturnsWholeValueText) {
-  Decoder d(R"([ {"a": [1, {}]} , "x" ])");
-  ASSERT_TRUE(d.Next().ok());
-  Result<std::string_view> v = d.NextValue();
-  ASSERT_TRUE(v.ok());
-  EXPECT_EQ(v.value(), R"({"a": [1, {}]})");
-  v = d.NextValue();
-  ASSERT_TRUE(v.ok());
-  EXPECT_EQ(v.value(), "\"x\"");
+  // Checked input skips containers by their brackets; brackets and escaped
+  // quotes inside strings must not end them early.
+  for (const bool checked : {false, true}) {
+    SCOPED_TRACE(checked);
+    Decoder d(R"([ {"a": [1, "]}\"[{", {}]} , "x" ,[[ ],{"\\":"}"}]])", checked);
+    ASSERT_TRUE(d.Next().ok());
+    Result<std::string_view> v = d.NextValue();
+    ASSERT_TRUE(v.ok());
+    EXPECT_EQ(v.value(), R"({"a": [1, "]}\"[{", {}]})");
+    v = d.NextValue();
+    ASSERT_TRUE(v.ok());
+    EXPECT_EQ(v.value(), "\"x\"");
+    v = d.NextValue();
+    ASSERT_TRUE(v.ok());
+    EXPECT_EQ(v.value(), R"([[ ],{"\\":"}"}])");
+    EXPECT_FALSE(d.More());
+    Result<Token> end = d.Next();
+    ASSERT_TRUE(end.ok());
+    EXPECT_EQ(end.value().kind, TokenKind::kEndArray);
+    EXPECT_EQ(d.Next().error().Text(), "EOF");
+  }
+}
+
+TEST(ValidTextTest, MembersOfObjectsBelowTheIndexedDepth) {
+  // Objects nested 200 deep, each {"k":"[{","v":<next>,"w":[]}.
+  const std::string tail = R"(,"w":[]})";
+  std::string text = "0";
+  for (int i = 0; i < 200; ++i) text = R"({"k":"[{","v":)" + text + tail;
+  const ValidText valid(text);
+  std::size_t at = 0;
+  for (int depth = 0; depth < 200; ++depth) {
+    std::vector<std::string> keys;
+    std::size_t next = 0;
+    ForEachMember(valid, at, [&](std::string_view key, std::size_t begin, std::size_t end) {
+      keys.emplace_back(key);
+      if (key == "\"v\"") {
+        next = begin;
+        EXPECT_EQ(end, text.size() - (depth + 1) * tail.size());
+      }
+    });
+    ASSERT_EQ(keys, (std::vector<std::string>{"\"k\"", "\"v\"", "\"w\""})) << depth;
+    at = next;
+  }
+  EXPECT_EQ(text[at], '0');
+  EXPECT_EQ(SkipContainer(text, 0), text.size());
+  EXPECT_EQ(SkipContainer(R"(["\"]")", 0), 6u);  // unclosed: the end of the text
 }
 
 TEST(ReadRawTest, ObjectMembersInInputOrder) {

@@ -20,6 +20,13 @@ using Buffer = std::unique_ptr<char[], Free>;
 // request for 0 bytes still gives a buffer.
 Buffer Allocate(std::size_t bytes);
 
+// Prepares the allocator of a short-lived process that checks one archive:
+// blocks of up to 32 MiB come from the heap, freed memory stays there for
+// reuse instead of going back to the system to be faulted in again, and the
+// heap is grown once by 64 MiB advised to use huge pages. Call it first thing
+// in main; it changes only speed, and does nothing where the heap cannot grow.
+void TuneHeap();
+
 }  // namespace platform::buffer
 
 #endif  // VESCORA_INTERNAL_PLATFORM_BUFFER_BUFFER_H_

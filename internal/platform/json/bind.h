@@ -17,11 +17,12 @@ enum class KeyMatch {
   kIgnoringCase,  // exact first, else the first member whose key matches regardless of case
 };
 
-// Binds the JSON value `text` to `target`, an object of the type `t` describes.
-// Keys no member takes are skipped; a repeated key is read again over the
-// earlier value (records member by member). Null makes a list, map or optional
-// absent, a raw member the text null and a value the null value; it leaves every
-// other kind as it was. A value of the wrong kind stops the binding with
+// Binds the JSON value `text`, which a checking reader has accepted, to
+// `target`, an object of the type `t` describes. Keys no member takes are
+// skipped; a repeated key is read again over the earlier value (records member
+// by member). Null makes a list, map or optional absent, a raw member the text
+// null and a value the null value; it leaves every other kind as it was. A
+// value of the wrong kind stops the binding with
 // "json: cannot unmarshal <found> into field <type name>.<keys> of type <type>".
 // Does not test what follows the value.
 Error Bind(std::string_view text, const TypeInfo& t, void* target, KeyMatch match);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "internal/platform/json/json.h"
+#include "internal/platform/json/valid_text.h"
 #include "internal/platform/strconv/strconv.h"
 #include "internal/platform/unicode/unicode.h"
 
@@ -353,6 +354,13 @@ Result<std::string_view> Decoder::NextValue() {
   const Token& tok = first.value();
   if (tok.kind != TokenKind::kBeginArray && tok.kind != TokenKind::kBeginObject) return tok.raw;
   const std::size_t start = pos_ - 1;
+  if (checked_) {
+    pos_ = SkipContainer(in_, start);
+    state_ = stack_.back();
+    stack_.pop_back();
+    valueEnd();
+    return in_.substr(start, pos_ - start);
+  }
   const std::size_t depth = stack_.size();
   while (stack_.size() >= depth) {
     Result<Token> next = read(false);

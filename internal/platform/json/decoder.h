@@ -46,7 +46,9 @@ Error SyntaxError(unsigned char c, std::string_view context);
 
 class Decoder {
  public:
-  explicit Decoder(std::string_view input) : in_(input) {}
+  // With `checked`, the input is known to be valid JSON (a checking reader has
+  // accepted it), and NextValue skips a container by its brackets alone.
+  explicit Decoder(std::string_view input, bool checked = false) : in_(input), checked_(checked) {}
 
   // The next token. ErrEOF() at the end of the input. With `decodeStrings`, a
   // string token's text is decoded (each invalid UTF-8 byte and each lone
@@ -84,6 +86,7 @@ class Decoder {
   void skipSpace();
 
   std::string_view in_;
+  bool checked_;
   std::size_t pos_ = 0;
   State state_ = State::kTopValue;
   std::vector<State> stack_;  // the state to return to when each open container closes

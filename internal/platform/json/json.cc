@@ -211,7 +211,6 @@ void AppendCompact(std::string& out, std::string_view raw) {
   }
 }
 
-
 Error UnmarshalAs(std::string_view text, const TypeInfo& t, void* target) {
   Decoder d(text);
   if (Result<std::string_view> v = wholeValue(d); !v.ok()) return v.error();

@@ -6,8 +6,35 @@
 
 namespace platform::json {
 
+std::size_t SkipContainer(std::string_view text, std::size_t i) {
+  std::size_t depth = 0;
+  for (; i < text.size(); ++i) {
+    switch (text[i]) {
+      case '"':
+        i = text.find_first_of("\\\"", i + 1);
+        while (i < text.size() && text[i] == '\\') {
+          i = text.find_first_of("\\\"", i + 2);  // an escaped byte never ends the string
+        }
+        if (i >= text.size()) return text.size();
+        break;
+      case '{':
+      case '[':
+        ++depth;
+        break;
+      case '}':
+      case ']':
+        if (--depth == 0) return i + 1;
+        break;
+      default:
+        break;
+    }
+  }
+  return text.size();
+}
+
 ValidText::ValidText(std::string_view text) : text_(text) {
   std::vector<std::size_t> open;
+  std::size_t deeper = 0;  // open containers below the indexed ones
   for (std::size_t i = 0; i < text_.size(); ++i) {
     switch (text_[i]) {
       case '"':
@@ -15,12 +42,20 @@ ValidText::ValidText(std::string_view text) : text_(text) {
         break;
       case '{':
       case '[':
+        if (open.size() == kIndexedDepth) {
+          ++deeper;
+          break;
+        }
         open.push_back(starts_.size());
         starts_.push_back(i);
         ends_.push_back(0);
         break;
       case '}':
       case ']':
+        if (deeper > 0) {
+          --deeper;
+          break;
+        }
         ends_[open.back()] = i + 1;
         open.pop_back();
         break;

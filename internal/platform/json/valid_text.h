@@ -12,10 +12,16 @@
 
 namespace platform::json {
 
+// One past the last byte of the container that opens at `i` in accepted
+// text, found by its brackets alone; the end of the text should it not close.
+std::size_t SkipContainer(std::string_view text, std::size_t i);
+
 // A JSON text that a checking reader has already accepted, with the end of
 // every container found in one pass, so that an object's members are read
 // without rescanning the subtrees below them: reading every level of a deep
-// document costs its length, not its length times its depth.
+// document costs its length, not its length times its depth. Only containers
+// at most kIndexedDepth deep are indexed: readers step into objects near the
+// top only, and a deeper container is skipped by scanning its bytes.
 class ValidText {
  public:
   explicit ValidText(std::string_view text);
@@ -45,8 +51,11 @@ class ValidText {
       case '"':
         return SkipString(i);
       case '{':
-      case '[':
-        return ends_[std::lower_bound(starts_.begin(), starts_.end(), i) - starts_.begin()];
+      case '[': {
+        const auto it = std::lower_bound(starts_.begin(), starts_.end(), i);
+        if (it != starts_.end() && *it == i) return ends_[it - starts_.begin()];
+        return SkipContainer(text_, i);
+      }
       default:
         while (i < text_.size() && !IsJSONSpace(text_[i]) && text_[i] != ',' && text_[i] != '}' &&
                text_[i] != ']') {
@@ -57,6 +66,8 @@ class ValidText {
   }
 
  private:
+  static constexpr std::size_t kIndexedDepth = 128;
+
   static bool IsJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
   std::string_view text_;
@@ -78,6 +89,19 @@ void ForEachMember(const ValidText& text, std::size_t i, Visit visit) {
     const std::size_t value_begin = text.SkipSpace(text.SkipSpace(key_end) + 1);
     const std::size_t value_end = text.SkipValue(value_begin);
     visit(text.Slice(i, key_end), value_begin, value_end);
+    i = text.SkipSpace(value_end);
+    if (text.At(i) == ',') i = text.SkipSpace(i + 1);
+  }
+}
+
+// Calls `visit(value_begin, value_end)` for each item of the list that opens
+// at `i`, in text order.
+template <class Visit>
+void ForEachItem(const ValidText& text, std::size_t i, Visit visit) {
+  i = text.SkipSpace(i + 1);
+  while (text.At(i) != ']') {
+    const std::size_t value_end = text.SkipValue(i);
+    visit(i, value_end);
     i = text.SkipSpace(value_end);
     if (text.At(i) == ',') i = text.SkipSpace(i + 1);
   }
