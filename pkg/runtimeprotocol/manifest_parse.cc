@@ -38,11 +38,11 @@ platform::Result<Fields> readFields(std::string_view raw) {
 // read from its bytes without checking them again: the token reader would
 // check, token by token, what is already known, and a list of a million items
 // made that the costliest part of the presence tests. Anything but an object
-// goes to the checking reader, whose faults are the contract.
-platform::Result<Fields> readCheckedFields(std::string_view raw) {
-  const platform::json::ValidText text(raw);
-  const std::size_t begin = text.SkipSpace(0);
-  if (begin == raw.size() || text.At(begin) != '{') return readFields(raw);
+// goes to the checking reader, whose faults are the contract. This form reads
+// the value from `begin` to `end` of an index already made.
+platform::Result<Fields> readCheckedFields(const platform::json::ValidText& text, std::size_t begin,
+                                           std::size_t end) {
+  if (begin == end || text.At(begin) != '{') return readFields(text.Slice(begin, end));
   Fields fields;
   platform::json::ForEachMember(
       text, begin, [&](std::string_view key, std::size_t value_begin, std::size_t value_end) {
@@ -50,6 +50,11 @@ platform::Result<Fields> readCheckedFields(std::string_view raw) {
                                 std::string(text.Slice(value_begin, value_end)));
       });
   return fields;
+}
+
+platform::Result<Fields> readCheckedFields(std::string_view raw) {
+  const platform::json::ValidText text(raw);
+  return readCheckedFields(text, text.SkipSpace(0), raw.size());
 }
 
 // The raw value of `key`, or nullptr when the key is absent. The strict
@@ -85,7 +90,7 @@ Error requireInItems(std::string_view raw, const std::vector<std::string_view>& 
   Error err;
   platform::json::ForEachItem(text, begin, [&](std::size_t item_begin, std::size_t item_end) {
     if (err) return;
-    platform::Result<Fields> fields = readCheckedFields(text.Slice(item_begin, item_end));
+    platform::Result<Fields> fields = readCheckedFields(text, item_begin, item_end);
     err = fields.ok() ? requireIn(fields.value(), keys) : fields.error();
   });
   return err;

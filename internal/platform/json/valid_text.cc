@@ -11,11 +11,7 @@ std::size_t SkipContainer(std::string_view text, std::size_t i) {
   for (; i < text.size(); ++i) {
     switch (text[i]) {
       case '"':
-        i = text.find_first_of("\\\"", i + 1);
-        while (i < text.size() && text[i] == '\\') {
-          i = text.find_first_of("\\\"", i + 2);  // an escaped byte never ends the string
-        }
-        if (i >= text.size()) return text.size();
+        i = SkipString(text, i) - 1;
         break;
       case '{':
       case '[':

@@ -12,6 +12,16 @@
 
 namespace platform::json {
 
+// One past the closing quote of the string that opens at `i` in accepted
+// text; the end of the text should it not close.
+inline std::size_t SkipString(std::string_view text, std::size_t i) {
+  i = text.find_first_of("\\\"", i + 1);
+  while (i < text.size() && text[i] == '\\') {
+    i = text.find_first_of("\\\"", i + 2);  // an escaped byte never ends the string
+  }
+  return i < text.size() ? i + 1 : text.size();
+}
+
 // One past the last byte of the container that opens at `i` in accepted
 // text, found by its brackets alone; the end of the text should it not close.
 std::size_t SkipContainer(std::string_view text, std::size_t i);
@@ -37,13 +47,7 @@ class ValidText {
   }
 
   // One past the closing quote of the string that opens at `i`.
-  std::size_t SkipString(std::size_t i) const {
-    for (++i;; ++i) {
-      i = text_.find_first_of("\\\"", i);
-      if (text_[i] == '"') return i + 1;
-      ++i;  // the escaped byte can never end the string
-    }
-  }
+  std::size_t SkipString(std::size_t i) const { return json::SkipString(text_, i); }
 
   // One past the last byte of the value that begins at `i`.
   std::size_t SkipValue(std::size_t i) const {
