@@ -111,6 +111,18 @@ int main(int argc, char** argv) {
 
   ArchiveSeeds();
 
+  const char* const patterns[] = {
+      "^[\\pL\\pN _-]{1,64}$",
+      "(?i)(?P<word>[[:alpha:]]+)\\s*(?:x|y)*?\\b",
+      "(?:a{2,5}|\\x{41}[^\\d])+\\Q.*\\E",
+      "\\p{Greek}{3}(?s:.)\\z",
+      "(a",
+      "[z-a]",
+  };
+  for (std::size_t i = 0; i < std::size(patterns); ++i) {
+    Write("regexp", "pattern-" + std::to_string(i), patterns[i]);
+  }
+
   const std::string digest(64, 'a');
   for (auto* target : {"flags", "run"}) {
     Write(target, "path", Args({"plugin.zip"}));

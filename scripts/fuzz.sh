@@ -36,6 +36,7 @@ dictionary() {
   case "$1" in
     verify) echo "$root/fuzz/zip.dict" ;;
     flags | run) echo "$root/fuzz/flags.dict" ;;
+    regexp) echo "$root/fuzz/regexp.dict" ;;
     *) echo "$root/fuzz/json.dict" ;;
   esac
 }
@@ -46,6 +47,7 @@ max_len() {
   case "$1" in
     verify) echo 262144 ;;
     flags | run) echo 1024 ;;
+    regexp) echo 4096 ;;
     *) echo 65536 ;;
   esac
 }

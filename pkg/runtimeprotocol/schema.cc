@@ -4,14 +4,13 @@
 // and the semantic rules on the decoded tree.
 #include "pkg/runtimeprotocol/schema.h"
 
-#include <re2/re2.h>
-
 #include <algorithm>
 #include <set>
 #include <vector>
 
 #include "internal/platform/json/json.h"
 #include "internal/platform/json/valid_text.h"
+#include "internal/platform/regexp/regexp.h"
 #include "internal/platform/strconv/strconv.h"
 #include "pkg/runtimeprotocol/wire.h"
 
@@ -34,13 +33,12 @@ bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> set) {
   return false;
 }
 
-// Compiled for its error only; schemas never match payloads here.
+// Judged for RE2 syntax and expanded size only; schemas never match payloads
+// here, so no matcher is built.
 Error CheckPattern(const std::string& pattern) {
-  RE2::Options options;
-  options.set_log_errors(false);
-  const RE2 re(pattern, options);
-  if (re.ok()) return {};
-  return platform::errors::Wrapf("invalid_pattern: ", Error::New(re.error()));
+  const Error err = platform::regexp::Check(pattern);
+  if (!err) return {};
+  return platform::errors::Wrapf("invalid_pattern: ", err);
 }
 
 Error CheckBounds(const Schema& s) {

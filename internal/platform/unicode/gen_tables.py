@@ -13,6 +13,8 @@ import sys
 
 UCD_VERSION = "15.0.0"
 PRINTABLE_CATEGORIES = ("L", "M", "N", "P", "S")
+# Letters, combining marks, decimal and letter numbers, connector punctuation.
+WORD_CATEGORIES = ("Lu", "Ll", "Lt", "Lm", "Lo", "Mn", "Mc", "Nd", "Nl", "Pc")
 
 
 def read_unicode_data(path):
@@ -50,6 +52,16 @@ def read_white_space(path):
             for c in range(int(lo, 16), int(hi or lo, 16) + 1):
                 points.add(c)
     return points
+
+
+def read_script_names(path):
+    names = set()
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if line:
+                names.add(line.split(";")[1].strip())
+    return sorted(names)
 
 
 def to_ranges(points):
@@ -92,13 +104,17 @@ def main():
     ucd_dir = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/unicode"
     check_version(ucd_dir)
     printable = set()
+    word = set()
     upper = {}
     for cp, category, up in read_unicode_data(os.path.join(ucd_dir, "UnicodeData.txt")):
         if category[0] in PRINTABLE_CATEGORIES:
             printable.add(cp)
+        if category in WORD_CATEGORIES:
+            word.add(cp)
         if up is not None and up != cp:
             upper[cp] = up
     white = read_white_space(os.path.join(ucd_dir, "PropList.txt"))
+    scripts = read_script_names(os.path.join(ucd_dir, "Scripts.txt"))
 
     out = []
     w = out.append
@@ -108,7 +124,11 @@ def main():
     w("namespace platform::unicode::tables {")
     w("")
     w("// clang-format off")
-    for name, ranges in (("kPrint", to_ranges(printable)), ("kWhiteSpace", to_ranges(white))):
+    for name, ranges in (
+        ("kPrint", to_ranges(printable)),
+        ("kWhiteSpace", to_ranges(white)),
+        ("kWord", to_ranges(word)),
+    ):
         w("const Range %s[] = {" % name)
         for lo, hi in ranges:
             w("    {0x%04X, 0x%04X}," % (lo, hi))
@@ -120,6 +140,12 @@ def main():
         w("    {0x%04X, 0x%04X, %d, %d}," % (lo, hi, stride, delta))
     w("};")
     w("const std::size_t kUpperSize = sizeof(kUpper) / sizeof(kUpper[0]);")
+    w("")
+    w("const std::string_view kScriptNames[] = {")
+    for name in scripts:
+        w('    "%s",' % name)
+    w("};")
+    w("const std::size_t kScriptNamesSize = sizeof(kScriptNames) / sizeof(kScriptNames[0]);")
     w("// clang-format on")
     w("")
     w("}  // namespace platform::unicode::tables")

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace platform::unicode::tables {
 
@@ -28,9 +29,15 @@ extern const std::size_t kPrintSize;
 // The White_Space property.
 extern const Range kWhiteSpace[];
 extern const std::size_t kWhiteSpaceSize;
+// General categories Lu, Ll, Lt, Lm, Lo, Mn, Mc, Nd, Nl, Pc.
+extern const Range kWord[];
+extern const std::size_t kWordSize;
 // Simple upper-case mapping, identity entries left out.
 extern const CaseRange kUpper[];
 extern const std::size_t kUpperSize;
+// The script names of Scripts.txt (long form, e.g. "Old_Italic"), sorted.
+extern const std::string_view kScriptNames[];
+extern const std::size_t kScriptNamesSize;
 
 }  // namespace platform::unicode::tables
 

@@ -103,6 +103,16 @@ bool IsPrint(char32_t r) {
   return FindRange(tables::kPrint, tables::kPrintSize, r) != nullptr;
 }
 
+bool IsWordCharacter(char32_t r) {
+  return FindRange(tables::kWord, tables::kWordSize, r) != nullptr;
+}
+
+bool IsScriptName(std::string_view name) {
+  const std::string_view* end = tables::kScriptNames + tables::kScriptNamesSize;
+  const std::string_view* it = std::lower_bound(tables::kScriptNames, end, name);
+  return it != end && *it == name;
+}
+
 char32_t SimpleUpper(char32_t r) {
   if (r < 0x80) return (r >= 'a' && r <= 'z') ? r - ('a' - 'A') : r;
   const tables::CaseRange* it = FindRange(tables::kUpper, tables::kUpperSize, r);

@@ -39,6 +39,14 @@ bool IsControl(char32_t r);
 // Printable for %q: general categories L, M, N, P, S, plus U+0020.
 bool IsPrint(char32_t r);
 
+// Letters, combining marks (Mn, Mc), decimal and letter numbers (Nd, Nl) and
+// connector punctuation (Pc): the characters a regular expression's group name
+// may hold.
+bool IsWordCharacter(char32_t r);
+
+// True for a script's long name in Scripts.txt ("Greek", "Old_Italic"), exactly.
+bool IsScriptName(std::string_view name);
+
 // Simple (one-to-one) upper-case mapping of UCD 15.0; unmapped code points stay.
 char32_t SimpleUpper(char32_t r);
 
