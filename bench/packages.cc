@@ -7,13 +7,14 @@
 #include <array>
 #include <cmath>
 
+#include "internal/pluginartifact/bundle.h"
 #include "tests/support/zip_builder.h"
 
 namespace benchsupport {
 namespace {
 
-constexpr std::uint64_t kMaxArchiveBytes = 33554432;
-constexpr std::uint64_t kMaxExpandedBytes = 134217728;
+using pluginartifact::MaxArchiveBytes;
+using pluginartifact::MaxExpandedBytes;
 
 constexpr std::string_view kManifest = R"({
   "manifest_version": 1,
@@ -183,7 +184,7 @@ testsupport::ZipArchive bigDeflate() {
   TextSource text(random);
   testsupport::ZipArchive a{.entries = plugin()};
   constexpr int kParts = 4;
-  const std::uint64_t left = kMaxExpandedBytes - contentBytes(a.entries);
+  const std::uint64_t left = MaxExpandedBytes - contentBytes(a.entries);
   for (int i = 0; i < kParts; ++i) {
     const std::uint64_t bytes =
         i + 1 < kParts ? left / kParts : left - (kParts - 1) * (left / kParts);
@@ -197,7 +198,7 @@ testsupport::ZipArchive bigStored() {
   testsupport::ZipArchive a{.entries = plugin()};
   // Leaves 64 KiB under the limit for the headers and the small entries.
   constexpr int kBlobs = 8;
-  constexpr std::uint64_t kBlobBytes = (kMaxArchiveBytes - 65536) / kBlobs;
+  constexpr std::uint64_t kBlobBytes = (MaxArchiveBytes - 65536) / kBlobs;
   for (int i = 0; i < kBlobs; ++i) {
     a.entries.push_back(
         file("assets/blob-" + std::to_string(i) + ".bin", randomBytes(random, kBlobBytes), 0));

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/hostile/hostile_cases.h"
 #include "tests/support/zip_builder.h"
@@ -44,6 +45,13 @@ std::string Package(const std::string& manifest) {
 
 // Room left in a 1 MiB manifest once `fixed` bytes of it are written.
 std::size_t Room(std::size_t fixed) { return kManifestBytes - fixed - 64; }
+
+// `i` as four decimal digits, so that numbered texts all have one length.
+std::string FixedWidth(std::size_t i) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%04zu", i % 10000);
+  return digits;
+}
 
 // Every entry 32 components deep, each component its own, names near 1024
 // bytes: the most prefixes the name rules can be made to track.
@@ -195,6 +203,94 @@ std::string CollidingNames() {
   return testsupport::Build(z);
 }
 
+// `pattern` as a JSON string; the patterns below hold no quote or control
+// character, only backslashes.
+std::string Quoted(std::string_view pattern) {
+  std::string quoted = "\"";
+  for (char c : pattern) {
+    if (c == '\\') quoted.push_back('\\');
+    quoted.push_back(c);
+  }
+  return quoted.append("\"");
+}
+
+std::string PatternNode(std::string_view pattern) {
+  return std::string(R"({"type":"string","pattern":)").append(Quoted(pattern)).append("}");
+}
+
+// One export whose input schema is a string restricted by `pattern`.
+std::string OnePattern(std::string_view pattern) {
+  return Manifest("", std::string(R"({"name":"pattern","major":1,)")
+                          .append(R"("output_schema":{"type":"string"},"input_schema":)")
+                          .append(PatternNode(pattern))
+                          .append("}"));
+}
+
+// One export whose input schema is an object with a string field per
+// pattern, as a payload of many checked text fields would be.
+std::string PatternFields(const std::vector<std::string>& patterns) {
+  std::string properties;
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    if (i > 0) properties.push_back(',');
+    properties.append("\"f").append(FixedWidth(i)).append("\":").append(PatternNode(patterns[i]));
+  }
+  return Manifest("", std::string(R"({"name":"patterns","major":1,)")
+                          .append(R"("output_schema":{"type":"string"},)")
+                          .append(R"("input_schema":{"type":"object","properties":{)")
+                          .append(properties)
+                          .append("}}}"));
+}
+
+// `count` patterns, each `shape` followed by its own index so that no two
+// are the same text.
+std::vector<std::string> Numbered(std::size_t count, std::string_view shape) {
+  std::vector<std::string> patterns;
+  for (std::size_t i = 0; i < count; ++i) patterns.push_back(std::string(shape) + FixedWidth(i));
+  return patterns;
+}
+
+// One pattern of counted repetitions as long as the manifest allows.
+std::string RepeatsPattern() {
+  const std::size_t room = Room(OnePattern("").size());
+  std::string pattern;
+  while (pattern.size() + 9 <= room) pattern.append("a{2,1000}");
+  return OnePattern(pattern);
+}
+
+// 1000 patterns of counted repetitions sharing the manifest, each as long as
+// its share allows and as large as a valid pattern may expand (at most
+// 100000 matched characters: 99 times up to 1000, then short repeats).
+std::string RepeatsPatterns() {
+  constexpr std::size_t kCount = 1000;
+  const std::size_t share = Room(PatternFields(std::vector<std::string>(kCount)).size()) / kCount;
+  std::vector<std::string> patterns;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    std::string pattern = FixedWidth(i);
+    for (int big = 0; big < 99 && pattern.size() + 9 <= share; ++big) pattern.append("a{2,1000}");
+    while (pattern.size() + 6 <= share) pattern.append("a{2,9}");
+    pattern.append(share - pattern.size(), 'a');
+    patterns.push_back(std::move(pattern));
+  }
+  return PatternFields(patterns);
+}
+
+// `(` 100000 times around one character, closed again.
+std::string NestedGroups() {
+  constexpr std::size_t kDepth = 100000;
+  return OnePattern(std::string(kDepth, '(').append("a").append(kDepth, ')'));
+}
+
+// Unicode-aware names as a real schema spells them. Each field has its own
+// upper bound on the length, 1 to 128 (64 on average), so that no two
+// patterns are the same text.
+std::string NamePatterns() {
+  std::vector<std::string> patterns;
+  for (int i = 1; i <= 128; ++i) {
+    patterns.push_back(R"(^[\pL\pN _-]{1,)" + std::to_string(i) + "}$");
+  }
+  return PatternFields(patterns);
+}
+
 void Write(const std::string& dir, const std::string& name, const std::string& bytes) {
   std::ofstream(dir + "/" + name + ".zip", std::ios::binary).write(bytes.data(), bytes.size());
   std::printf("%s\n", name.c_str());
@@ -219,6 +315,13 @@ int main(int argc, char** argv) {
   Write(dir, "worst-schema-deep-enum", Package(DeepSchema(false)));
   Write(dir, "worst-schema-deep-nested", Package(DeepSchema(true)));
   Write(dir, "worst-raw-nested", Package(DeepRaw()));
+  Write(dir, "worst-pattern-repeats-1mb", Package(RepeatsPattern()));
+  Write(dir, "worst-patterns-repeats-1000", Package(RepeatsPatterns()));
+  Write(dir, "worst-patterns-letters-2000", Package(PatternFields(Numbered(2000, R"(\pL{300})"))));
+  Write(dir, "worst-patterns-caseless-2000",
+        Package(PatternFields(Numbered(2000, R"((?i)[\pL\pN]{250})"))));
+  Write(dir, "worst-pattern-groups-100000", Package(NestedGroups()));
+  Write(dir, "worst-patterns-names-128", Package(NamePatterns()));
   int i = 0;
   for (const hostile::Case& c : hostile::Cases()) {
     Write(dir, std::string("hostile-").append(std::to_string(i++)), c.archive);

@@ -5,14 +5,10 @@
 # exceeds the archive's bytes + 134217728 (the expanded-size limit) + 32 MiB.
 # A measurement, not a test: run it by hand.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib/packages.sh
+source "$(dirname "$0")/lib/packages.sh"
 out="$root/build/memcheck"
-"$root/scripts/build.sh" release >/dev/null
-cmake --build "$root/build/release" --target worst_packages make_packages >/dev/null
-checker="$root/build/release/cmd/vescora-plugin-check/vescora-plugin-check"
-rm -rf "$out" && mkdir -p "$out"
-"$root/build/release/bench/make_packages" "$out" >/dev/null
-"$root/build/release/fuzz/worst_packages" "$out" >/dev/null
+write_packages "$out"
 
 failed=0
 for zip in "$out"/*.zip; do

@@ -6,14 +6,10 @@
 # maximal package; fails when a worst case costs more than twice that.
 # A measurement, not a test: run it by hand on a quiet machine.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib/packages.sh
+source "$(dirname "$0")/lib/packages.sh"
 out="$root/build/timebound"
-"$root/scripts/build.sh" release >/dev/null
-cmake --build "$root/build/release" --target worst_packages make_packages >/dev/null
-checker="$root/build/release/cmd/vescora-plugin-check/vescora-plugin-check"
-rm -rf "$out" && mkdir -p "$out"
-"$root/build/release/bench/make_packages" "$out" >/dev/null
-"$root/build/release/fuzz/worst_packages" "$out" >/dev/null
+write_packages "$out"
 
 # Best of five runs, in seconds.
 best_time() {
