@@ -14,24 +14,6 @@
 namespace platform::json {
 namespace {
 
-std::string_view foundName(const Token& tok) {
-  switch (tok.kind) {
-    case TokenKind::kBeginObject:
-      return "object";
-    case TokenKind::kBeginArray:
-      return "array";
-    case TokenKind::kString:
-      return "string";
-    case TokenKind::kNumber:
-      return "number";
-    case TokenKind::kTrue:
-    case TokenKind::kFalse:
-      return "bool";
-    default:
-      return "null";
-  }
-}
-
 class Binder {
  public:
   Binder(std::string_view text, const TypeInfo& root, KeyMatch match)
@@ -94,17 +76,10 @@ class Binder {
   }
 
   Error mismatch(std::string_view found, const TypeInfo& want) const {
-    std::string text = "json: cannot unmarshal ";
-    text.append(found);
-    if (path_.empty()) {
-      text.append(" into value of type ");
-    } else {
-      text.append(" into field ").append(root_.name);
-      for (const std::string& key : path_) text.append(".").append(key);
-      text.append(" of type ");
-    }
-    text.append(want.name);
-    return Error::New(std::move(text));
+    if (path_.empty()) return TypeMismatch(found, want.name);
+    std::string field(root_.name);
+    for (const std::string& key : path_) field.append(".").append(key);
+    return TypeMismatch(found, want.name, field);
   }
 
   Error numberMismatch(const Token& tok, const TypeInfo& want) const {
@@ -146,18 +121,18 @@ class Binder {
     }
     switch (t->kind) {
       case Kind::kString:
-        if (tok.kind != TokenKind::kString) return mismatch(foundName(tok), *t);
+        if (tok.kind != TokenKind::kString) return mismatch(KindName(tok.kind), *t);
         *static_cast<std::string*>(target) = std::move(tok.text);
         return {};
       case Kind::kInt64: {
-        if (tok.kind != TokenKind::kNumber) return mismatch(foundName(tok), *t);
+        if (tok.kind != TokenKind::kNumber) return mismatch(KindName(tok.kind), *t);
         const std::optional<std::int64_t> v = strconv::ParseInt64(tok.raw);
         if (!v) return numberMismatch(tok, *t);
         *static_cast<std::int64_t*>(target) = *v;
         return {};
       }
       case Kind::kUint32: {
-        if (tok.kind != TokenKind::kNumber) return mismatch(foundName(tok), *t);
+        if (tok.kind != TokenKind::kNumber) return mismatch(KindName(tok.kind), *t);
         const std::optional<std::uint64_t> v = strconv::ParseUint64(tok.raw);
         if (!v || *v > UINT32_MAX) return numberMismatch(tok, *t);
         *static_cast<std::uint32_t*>(target) = static_cast<std::uint32_t>(*v);
@@ -165,31 +140,31 @@ class Binder {
       }
       case Kind::kBool:
         if (tok.kind != TokenKind::kTrue && tok.kind != TokenKind::kFalse) {
-          return mismatch(foundName(tok), *t);
+          return mismatch(KindName(tok.kind), *t);
         }
         *static_cast<bool*>(target) = tok.kind == TokenKind::kTrue;
         return {};
       case Kind::kNumberText:
-        if (tok.kind != TokenKind::kNumber) return mismatch(foundName(tok), *t);
+        if (tok.kind != TokenKind::kNumber) return mismatch(KindName(tok.kind), *t);
         static_cast<NumberText*>(target)->literal.assign(tok.raw);
         return {};
       case Kind::kRecord:
-        if (tok.kind != TokenKind::kBeginObject) return mismatch(foundName(tok), *t);
+        if (tok.kind != TokenKind::kBeginObject) return mismatch(KindName(tok.kind), *t);
         stack_.push_back({t, target, path_.size()});
         return {};
       case Kind::kList: {
-        if (tok.kind != TokenKind::kBeginArray) return mismatch(foundName(tok), *t);
+        if (tok.kind != TokenKind::kBeginArray) return mismatch(KindName(tok.kind), *t);
         void* list = t->emplace(target);
         t->clear(list);
         stack_.push_back({t, list, path_.size()});
         return {};
       }
       case Kind::kMap:
-        if (tok.kind != TokenKind::kBeginObject) return mismatch(foundName(tok), *t);
+        if (tok.kind != TokenKind::kBeginObject) return mismatch(KindName(tok.kind), *t);
         stack_.push_back({t, t->emplace(target), path_.size()});
         return {};
       default:
-        return mismatch(foundName(tok), *t);
+        return mismatch(KindName(tok.kind), *t);
     }
   }
 

@@ -13,12 +13,6 @@ void appendUnicodeEscape(std::string& out, unsigned code) {
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
 }
 
-Error mismatch(std::string_view raw, std::string_view want) {
-  std::string text = "json: cannot unmarshal ";
-  text.append(KindName(raw)).append(" into value of type ").append(want);
-  return Error::New(std::move(text));
-}
-
 // Reads `raw` as one complete value and reports a syntax fault before any
 // fault of kind, as the binding readers do.
 Result<std::string_view> wholeValue(Decoder& d) {
@@ -37,7 +31,7 @@ Result<std::vector<RawMemberView>> readObjectViews(std::string_view raw) {
     Result<std::string_view> v = wholeValue(d);
     if (!v.ok()) return v.error();
     if (kind == "null") return std::vector<RawMemberView>{};
-    return mismatch(raw, "object");
+    return TypeMismatch(KindName(raw), "object");
   }
   Decoder d(raw);
   std::vector<RawMemberView> members;
@@ -61,7 +55,7 @@ Result<std::vector<std::string_view>> readArrayViews(std::string_view raw) {
     Result<std::string_view> v = wholeValue(d);
     if (!v.ok()) return v.error();
     if (kind == "null") return std::vector<std::string_view>{};
-    return mismatch(raw, "array");
+    return TypeMismatch(KindName(raw), "array");
   }
   Decoder d(raw);
   std::vector<std::string_view> items;
@@ -96,6 +90,36 @@ std::string_view KindName(std::string_view raw) {
     default:
       return "number";
   }
+}
+
+std::string_view KindName(TokenKind kind) {
+  switch (kind) {
+    case TokenKind::kBeginObject:
+      return "object";
+    case TokenKind::kBeginArray:
+      return "array";
+    case TokenKind::kString:
+      return "string";
+    case TokenKind::kNumber:
+      return "number";
+    case TokenKind::kTrue:
+    case TokenKind::kFalse:
+      return "bool";
+    default:
+      return "null";
+  }
+}
+
+Error TypeMismatch(std::string_view found, std::string_view type, std::string_view field) {
+  std::string text = "json: cannot unmarshal ";
+  text.append(found);
+  if (field.empty()) {
+    text.append(" into value of type ");
+  } else {
+    text.append(" into field ").append(field).append(" of type ");
+  }
+  text.append(type);
+  return Error::New(std::move(text));
 }
 
 Result<std::vector<RawMember>> ReadObjectRaw(std::string_view raw) {
