@@ -10,6 +10,7 @@
 #include <memory>
 #include <tuple>
 
+#include "internal/platform/ascii/ascii.h"
 #include "internal/platform/buffer/buffer.h"
 #include "internal/platform/flag/flag.h"
 #include "internal/platform/json/json.h"
@@ -108,15 +109,6 @@ ReadOutcome readArchive(const std::string& path, Archive* archive) {
   return failed ? ReadOutcome::kReadFailed : ReadOutcome::kRead;
 }
 
-bool isHexDigest(std::string_view s) {
-  if (s.size() != 64) return false;
-  for (char c : s) {
-    bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex) return false;
-  }
-  return true;
-}
-
 std::string lowerASCII(std::string s) {
   for (char& c : s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -177,10 +169,11 @@ int run(const std::vector<std::string>& args, platform::sysio::Writer& out,
     if (name == "sha256") hash_supplied = true;
   });
   if (hash_supplied) {
-    if (!isHexDigest(expected)) {
+    // Letters are lowered first, so digits in either case pass.
+    expected = lowerASCII(expected);
+    if (expected.size() != 64 || !platform::ascii::IsLowerHex(expected)) {
       return emit(2, "invalid_arguments", "sha256 must contain 64 hexadecimal characters");
     }
-    expected = lowerASCII(expected);
   }
 
   // No report carries the system's own error text: each failure has its

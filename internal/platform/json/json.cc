@@ -1,12 +1,16 @@
 #include "internal/platform/json/json.h"
 
+#include <algorithm>
+
+#include "internal/platform/ascii/ascii.h"
 #include "internal/platform/json/decoder.h"
 #include "internal/platform/unicode/unicode.h"
 
 namespace platform::json {
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
+using ascii::IsJSONSpace;
+using ascii::kHex;
 
 void appendUnicodeEscape(std::string& out, unsigned code) {
   out += "\\u";
@@ -73,9 +77,9 @@ Result<std::vector<std::string_view>> readArrayViews(std::string_view raw) {
 }  // namespace
 
 std::string_view KindName(std::string_view raw) {
-  const std::size_t i = raw.find_first_not_of(" \t\r\n");
-  if (i == std::string_view::npos) return "null";
-  switch (raw[i]) {
+  const auto first = std::find_if_not(raw.begin(), raw.end(), IsJSONSpace);
+  if (first == raw.end()) return "null";
+  switch (*first) {
     case '"':
       return "string";
     case '[':
@@ -200,7 +204,7 @@ void AppendCompact(std::string& out, std::string_view raw) {
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const char c = raw[i];
     if (!inString) {
-      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+      if (IsJSONSpace(c)) continue;
       if (c == '"') inString = true;
       out += c;
       continue;
