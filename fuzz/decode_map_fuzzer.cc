@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
+#include "internal/platform/ascii/ascii.h"
 #include "internal/platform/json/record.h"
 #include "pkg/runtimeprotocol/wire.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using RawMap = std::optional<std::map<std::string, platform::json::RawMessage>>;
 
-bool IsJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+using platform::ascii::IsJSONSpace;
 
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && IsJSONSpace(s.front())) s.remove_prefix(1);

@@ -15,18 +15,12 @@
 #include "cmd/vescora-plugin-check/run.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/runtimeprotocol/manifest_fixture.h"
+#include "tests/support/string_writer.h"
 #include "tests/support/zip_builder.h"
 
 namespace {
 
-class StringWriter : public platform::sysio::Writer {
- public:
-  platform::Error Write(std::string_view text) override {
-    text_.append(text);
-    return {};
-  }
-  std::string text_;
-};
+using testsupport::StringWriter;
 
 void WriteFile(const char* name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary).write(bytes.data(), bytes.size());

@@ -1,6 +1,5 @@
 #include "cmd/vescora-plugin-check/run.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <memory>
 #include <tuple>
 
+#include "internal/platform/ascii/ascii.h"
 #include "internal/platform/buffer/buffer.h"
 #include "internal/platform/flag/flag.h"
 #include "internal/platform/json/json.h"
@@ -80,18 +80,32 @@ enum class ReadOutcome {
   kReadFailed,
 };
 
+// What a file's status allows: kRead for a regular file within the limit.
+ReadOutcome judgeStatus(const struct stat& status) {
+  if (!S_ISREG(status.st_mode)) return ReadOutcome::kNotRegular;
+  if (status.st_size > pluginartifact::MaxArchiveBytes) return ReadOutcome::kTooLarge;
+  return ReadOutcome::kRead;
+}
+
 // Reads the file's status first, so that a named pipe or a device is refused
 // without being opened, then reads at most kReadLimit bytes and closes the
-// file before anything else is done with them.
+// file before anything else is done with them. The path may name another file
+// by the time it is opened, so the descriptor is judged again on its own
+// status, exactly as the path was.
 ReadOutcome readArchive(const std::string& path, Archive* archive) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) return ReadOutcome::kNoStatus;
-  if (!S_ISREG(status.st_mode)) return ReadOutcome::kNotRegular;
-  if (status.st_size > pluginartifact::MaxArchiveBytes) {
-    return ReadOutcome::kTooLarge;
+  if (const ReadOutcome verdict = judgeStatus(status); verdict != ReadOutcome::kRead) {
+    return verdict;
   }
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::sysio::OpenForReading(path);
   if (fd < 0) return ReadOutcome::kOpenFailed;
+  const ReadOutcome verdict =
+      fstat(fd, &status) != 0 ? ReadOutcome::kNoStatus : judgeStatus(status);
+  if (verdict != ReadOutcome::kRead) {
+    close(fd);
+    return verdict;
+  }
   archive->bytes = platform::buffer::Allocate(kReadLimit);
   bool failed = archive->bytes == nullptr;
   while (!failed && archive->size < kReadLimit) {
@@ -106,15 +120,6 @@ ReadOutcome readArchive(const std::string& path, Archive* archive) {
   }
   if (close(fd) != 0) failed = true;
   return failed ? ReadOutcome::kReadFailed : ReadOutcome::kRead;
-}
-
-bool isHexDigest(std::string_view s) {
-  if (s.size() != 64) return false;
-  for (char c : s) {
-    bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex) return false;
-  }
-  return true;
 }
 
 std::string lowerASCII(std::string s) {
@@ -177,10 +182,11 @@ int run(const std::vector<std::string>& args, platform::sysio::Writer& out,
     if (name == "sha256") hash_supplied = true;
   });
   if (hash_supplied) {
-    if (!isHexDigest(expected)) {
+    // Letters are lowered first, so digits in either case pass.
+    expected = lowerASCII(expected);
+    if (expected.size() != 64 || !platform::ascii::IsLowerHex(expected)) {
       return emit(2, "invalid_arguments", "sha256 must contain 64 hexadecimal characters");
     }
-    expected = lowerASCII(expected);
   }
 
   // No report carries the system's own error text: each failure has its

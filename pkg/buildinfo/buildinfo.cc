@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "internal/platform/ascii/ascii.h"
 #include "internal/platform/base64/base64.h"
 #include "internal/platform/errors/errors.h"
 #include "internal/platform/json/json.h"
@@ -81,11 +82,7 @@ Info readSettings(Info info, const Settings::value_type& settings) {
 }  // namespace
 
 bool lowerHexPattern::Matches(std::string_view text) const {
-  if (text.size() != length && text.size() != otherLength) return false;
-  for (const char c : text) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
+  return (text.size() == length || text.size() == otherLength) && platform::ascii::IsLowerHex(text);
 }
 
 Source cleanSource(Source source) {

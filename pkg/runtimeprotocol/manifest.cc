@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "internal/platform/ascii/ascii.h"
 #include "internal/platform/path/path.h"
 #include "internal/platform/strconv/strconv.h"
 #include "internal/platform/unicode/unicode.h"
@@ -15,7 +16,7 @@ namespace runtimeprotocol {
 namespace {
 
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using platform::ascii::IsDigit;
 
 // [a-z][a-z0-9_-]*
 bool IsSegment(std::string_view s) {

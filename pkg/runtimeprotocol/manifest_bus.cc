@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "internal/platform/ascii/ascii.h"
 #include "internal/platform/strconv/strconv.h"
 #include "pkg/runtimeprotocol/manifest.h"
 #include "pkg/runtimeprotocol/parts.h"
@@ -16,8 +17,6 @@ constexpr std::size_t kMaxBusNamespaceBytes = 256;
 constexpr std::size_t kMaxBusNameBytes = 64;
 // The most exports one section may declare.
 constexpr std::size_t kMaxBusExports = 128;
-
-bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 bool ValidExport(const BusExport& e) {
   const bool known_kind =
@@ -41,10 +40,7 @@ bool MatchBusName(std::string_view s) { return s.size() <= kMaxBusNameBytes && M
 bool MatchBusDigest(std::string_view s) {
   constexpr std::string_view kPrefix = "sha256:";
   if (s.size() != kPrefix.size() + 64 || !s.starts_with(kPrefix)) return false;
-  for (char c : s.substr(kPrefix.size())) {
-    if (!IsLowerHex(c)) return false;
-  }
-  return true;
+  return platform::ascii::IsLowerHex(s.substr(kPrefix.size()));
 }
 
 bool validBusNamespace(std::string_view ns) {

@@ -92,7 +92,9 @@ Error NodeSyntax(const ValidText& text, std::size_t begin, int depth) {
   if (properties) {
     const auto [properties_begin, properties_end] = *properties;
     if (text.At(properties_begin) != '{') {
-      return platform::json::ReadObjectRaw(text.Slice(properties_begin, properties_end)).error();
+      // Not null either (refused above), so the kind alone makes the fault.
+      const std::string_view value = text.Slice(properties_begin, properties_end);
+      return platform::json::TypeMismatch(platform::json::KindName(value), "object");
     }
     ForEachMember(text, properties_begin,
                   [&](std::string_view, std::size_t child_begin, std::size_t) {

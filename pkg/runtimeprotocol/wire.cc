@@ -92,21 +92,6 @@ const json::TypeInfo* findMember(const json::TypeInfo& record, std::string_view 
   return nullptr;
 }
 
-std::string_view foundName(json::TokenKind kind) {
-  switch (kind) {
-    case json::TokenKind::kBeginObject:
-      return "object";
-    case json::TokenKind::kBeginArray:
-      return "array";
-    case json::TokenKind::kString:
-      return "string";
-    case json::TokenKind::kNumber:
-      return "number";
-    default:
-      return "bool";
-  }
-}
-
 Piece closeFrame(Frame& f, std::vector<Container>& closed) {
   const bool list = f.type->kind == json::Kind::kList;
   if (!list) {
@@ -188,8 +173,7 @@ Result<std::string> exactFields(std::string_view raw, const json::TypeInfo& t, b
           done = Piece();
           done.text = "null";
         } else if (kind != (list ? json::TokenKind::kBeginArray : json::TokenKind::kBeginObject)) {
-          return Error::New("json: cannot unmarshal " + std::string(foundName(kind)) +
-                            " into value of type " + (list ? "array" : "object"));
+          return json::TypeMismatch(json::KindName(kind), list ? "array" : "object");
         } else {
           stack.emplace_back(k);
           opened = true;

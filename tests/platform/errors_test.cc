@@ -42,5 +42,10 @@ TEST(ResultTest, HoldsValueOrError) {
   EXPECT_EQ(bad.error().Text(), "x");
 }
 
+// An empty error would turn `if (!r.ok()) return r.error();` into success.
+TEST(ResultDeathTest, RefusesEmptyError) {
+  EXPECT_DEATH({ Result<int> none{Error()}; }, "");
+}
+
 }  // namespace
 }  // namespace platform::errors

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "internal/platform/json/json.h"
+#include "tests/support/nested.h"
 
 namespace platform::json {
 namespace {
+
+using testsupport::Nested;
 
 struct Source {
   std::string Commit;
@@ -153,6 +156,46 @@ TEST(MarshalTest, ReadsBackWhatItWrote) {
   EXPECT_EQ(back.Counts, r.Counts);
   EXPECT_EQ(back.Num->literal, "-1.5e3");
   EXPECT_EQ(Marshal(back), Marshal(r));
+}
+
+struct Chain {
+  std::unique_ptr<Chain> Next;
+  static constexpr std::string_view kTypeName = "test.Chain";
+  static constexpr auto kMembers = std::tuple{Member{"next", &Chain::Next, kOmitEmpty}};
+};
+
+// The reader takes 10000 levels and refuses the 10001st; what it takes, the
+// writer gives back byte for byte, untyped trees and recursive records alike.
+TEST(MarshalTest, TenThousandLevelsRoundTripAndOneMoreIsRefused) {
+  const std::string tree = Nested(5000, R"({"k":[)", "1", "]}");
+  Value v;
+  ASSERT_FALSE(Unmarshal(tree, v));
+  EXPECT_EQ(Marshal(v), tree);
+  EXPECT_EQ(Unmarshal(Nested(1, "[", tree, "]"), v).Text(),
+            "invalid character '[' exceeded max depth");
+
+  const std::string chain = Nested(9999, R"({"next":)", "{}", "}");
+  Chain c;
+  ASSERT_FALSE(Unmarshal(chain, c));
+  EXPECT_EQ(Marshal(c), chain);
+  EXPECT_EQ(Unmarshal(Nested(1, R"({"next":)", chain, "}"), c).Text(),
+            "invalid character '{' exceeded max depth");
+}
+
+// The writer keeps its own stack: a tree deeper than any reader accepts is
+// written without one call per level.
+TEST(MarshalTest, WritesTreesDeeperThanTheReaderTakes) {
+  constexpr int kDepth = 200000;
+  Value root;
+  root.kind = Value::Kind::kNumber;
+  root.text.push_back('1');
+  for (int i = 0; i < kDepth; ++i) {
+    Value outer;
+    outer.kind = Value::Kind::kArray;
+    outer.items.push_back(std::move(root));
+    root = std::move(outer);
+  }
+  EXPECT_EQ(Marshal(root), Nested(kDepth, "[", "1", "]"));
 }
 
 }  // namespace

@@ -116,6 +116,16 @@ TEST(ArchiveTest, HeadersAreReadUntilTheFirstThatIsNotOne) {
   EXPECT_EQ(readFirst(bytes), "x");
 }
 
+// A walk trusts the count Open made; bytes changed since then stop the process
+// rather than end the walk early or read a header that is not one.
+TEST(ArchiveDeathTest, HeaderGoneAfterOpen) {
+  std::string bytes = Build({.entries = {{.name = "a", .content = "x"}}});
+  Result<Archive> a = Archive::Open(bytes);
+  ASSERT_TRUE(a.ok()) << a.error().Text();
+  bytes[bytes.find("PK\x01\x02")] = 'J';
+  EXPECT_DEATH(entriesOf(a.value()), "");
+}
+
 TEST(ArchiveTest, EntryCountIsComparedModulo65536) {
   // The classic record holds 65537 as 1; every header is still listed.
   ZipArchive z;

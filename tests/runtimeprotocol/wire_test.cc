@@ -11,12 +11,14 @@
 
 #include "internal/platform/json/json.h"
 #include "pkg/runtimeprotocol/manifest.h"
+#include "tests/support/nested.h"
 
 namespace runtimeprotocol {
 namespace {
 
 using platform::json::NumberText;
 using platform::json::Value;
+using testsupport::Nested;
 
 struct Inner {
   std::string S;
@@ -395,39 +397,30 @@ struct Node {
   };
 };
 
-std::string nested(int depth, std::string_view open, std::string_view inner,
-                   std::string_view close) {
-  std::string s;
-  for (int i = 0; i < depth; ++i) s += open;
-  s += inner;
-  for (int i = 0; i < depth; ++i) s += close;
-  return s;
-}
-
 TEST(DecodeStrictTest, TenThousandLevelsPassAndOneMoreFails) {
   Manifest m;
-  EXPECT_EQ(decodeStrict(nested(10000, "[", "", "]"), m, true).Text(),
+  EXPECT_EQ(decodeStrict(Nested(10000, "[", "", "]"), m, true).Text(),
             "invalid_json: json: cannot unmarshal array into value of type object");
   const std::string tooDeep = "invalid_json: invalid character '[' exceeded max depth";
   for (const std::string& after :
        {std::string(""), std::string("{\"a\":1,\"a\":2}"), std::string("x"), std::string("]]]")}) {
     SCOPED_TRACE(after);
-    EXPECT_EQ(decodeStrict(nested(10001, "[", after, "]"), m, true).Text(), tooDeep);
+    EXPECT_EQ(decodeStrict(Nested(10001, "[", after, "]"), m, true).Text(), tooDeep);
   }
-  EXPECT_EQ(decodeStrict("{\"a\":1,\"a\":2," + nested(10001, "[", "", "]") + "}", m, true).Text(),
+  EXPECT_EQ(decodeStrict("{\"a\":1,\"a\":2," + Nested(10001, "[", "", "]") + "}", m, true).Text(),
             "invalid_json: duplicate key \"a\"");
 
   Node n;
-  ASSERT_FALSE(decodeStrict(nested(9998, "{\"items\":", "{\"enum\":[1]}", "}"), n, true));
+  ASSERT_FALSE(decodeStrict(Nested(9998, "{\"items\":", "{\"enum\":[1]}", "}"), n, true));
   int depth = 0;
   for (const Node* at = &n; at->Items; at = at->Items.get()) ++depth;
   EXPECT_EQ(depth, 9998);
   Node values;
   ASSERT_FALSE(
-      decodeStrict("{\"enum\":" + nested(9998, "[", "{\"k\":1}", "]") + "}", values, true));
+      decodeStrict("{\"enum\":" + Nested(9998, "[", "{\"k\":1}", "]") + "}", values, true));
   std::optional<std::map<std::string, RawMessage>> raw;
-  ASSERT_FALSE(decodeStrict("{\"a\":" + nested(9999, "[", "", "]") + "}", raw, false));
-  EXPECT_EQ((*raw)["a"].text, nested(9999, "[", "", "]"));
+  ASSERT_FALSE(decodeStrict("{\"a\":" + Nested(9999, "[", "", "]") + "}", raw, false));
+  EXPECT_EQ((*raw)["a"].text, Nested(9999, "[", "", "]"));
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <utility>
 
+#include "internal/platform/ascii/ascii.h"
+
 namespace platform::decimal {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using ascii::IsDigit;
 
 // Exponents are capped well inside int64 so that adding a digit count (bounded
 // by the text's length) can be checked without overflow tricks.

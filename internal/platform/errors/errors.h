@@ -2,10 +2,12 @@
 //
 // A default-constructed Error means "no fault" and tests false. Copies share one
 // node, so identity (the same construction) survives copying; Is() walks the
-// wrapped chain by identity. Nothing here throws.
+// wrapped chain by identity. Nothing here throws. A returned Error must be
+// looked at: dropping one on purpose takes a cast to void.
 #ifndef VESCORA_INTERNAL_PLATFORM_ERRORS_ERRORS_H_
 #define VESCORA_INTERNAL_PLATFORM_ERRORS_ERRORS_H_
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,7 +17,7 @@
 
 namespace platform::errors {
 
-class Error {
+class [[nodiscard]] Error {
  public:
   Error() = default;
 
@@ -58,7 +60,11 @@ template <class T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT
-  Result(Error err) : state_(std::in_place_index<1>, std::move(err)) {}  // NOLINT
+  // `err` must be a fault: an empty one would make `if (!r.ok()) return
+  // r.error();` pass on as success, so it ends the process in every build.
+  Result(Error err) : state_(std::in_place_index<1>, std::move(err)) {  // NOLINT
+    if (!std::get<1>(state_)) std::abort();
+  }
 
   bool ok() const { return state_.index() == 0; }
   const Error& error() const {

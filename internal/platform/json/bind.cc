@@ -2,6 +2,8 @@
 // depth costs heap rather than call stack; scalars are bound where they stand.
 #include "internal/platform/json/bind.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -13,24 +15,6 @@
 
 namespace platform::json {
 namespace {
-
-std::string_view foundName(const Token& tok) {
-  switch (tok.kind) {
-    case TokenKind::kBeginObject:
-      return "object";
-    case TokenKind::kBeginArray:
-      return "array";
-    case TokenKind::kString:
-      return "string";
-    case TokenKind::kNumber:
-      return "number";
-    case TokenKind::kTrue:
-    case TokenKind::kFalse:
-      return "bool";
-    default:
-      return "null";
-  }
-}
 
 class Binder {
  public:
@@ -94,17 +78,10 @@ class Binder {
   }
 
   Error mismatch(std::string_view found, const TypeInfo& want) const {
-    std::string text = "json: cannot unmarshal ";
-    text.append(found);
-    if (path_.empty()) {
-      text.append(" into value of type ");
-    } else {
-      text.append(" into field ").append(root_.name);
-      for (const std::string& key : path_) text.append(".").append(key);
-      text.append(" of type ");
-    }
-    text.append(want.name);
-    return Error::New(std::move(text));
+    if (path_.empty()) return TypeMismatch(found, want.name);
+    std::string field(root_.name);
+    for (const std::string& key : path_) field.append(".").append(key);
+    return TypeMismatch(found, want.name, field);
   }
 
   Error numberMismatch(const Token& tok, const TypeInfo& want) const {
@@ -146,18 +123,18 @@ class Binder {
     }
     switch (t->kind) {
       case Kind::kString:
-        if (tok.kind != TokenKind::kString) return mismatch(foundName(tok), *t);
+        if (tok.kind != TokenKind::kString) return mismatch(KindName(tok.kind), *t);
         *static_cast<std::string*>(target) = std::move(tok.text);
         return {};
       case Kind::kInt64: {
-        if (tok.kind != TokenKind::kNumber) return mismatch(foundName(tok), *t);
+        if (tok.kind != TokenKind::kNumber) return mismatch(KindName(tok.kind), *t);
         const std::optional<std::int64_t> v = strconv::ParseInt64(tok.raw);
         if (!v) return numberMismatch(tok, *t);
         *static_cast<std::int64_t*>(target) = *v;
         return {};
       }
       case Kind::kUint32: {
-        if (tok.kind != TokenKind::kNumber) return mismatch(foundName(tok), *t);
+        if (tok.kind != TokenKind::kNumber) return mismatch(KindName(tok.kind), *t);
         const std::optional<std::uint64_t> v = strconv::ParseUint64(tok.raw);
         if (!v || *v > UINT32_MAX) return numberMismatch(tok, *t);
         *static_cast<std::uint32_t*>(target) = static_cast<std::uint32_t>(*v);
@@ -165,31 +142,31 @@ class Binder {
       }
       case Kind::kBool:
         if (tok.kind != TokenKind::kTrue && tok.kind != TokenKind::kFalse) {
-          return mismatch(foundName(tok), *t);
+          return mismatch(KindName(tok.kind), *t);
         }
         *static_cast<bool*>(target) = tok.kind == TokenKind::kTrue;
         return {};
       case Kind::kNumberText:
-        if (tok.kind != TokenKind::kNumber) return mismatch(foundName(tok), *t);
+        if (tok.kind != TokenKind::kNumber) return mismatch(KindName(tok.kind), *t);
         static_cast<NumberText*>(target)->literal.assign(tok.raw);
         return {};
       case Kind::kRecord:
-        if (tok.kind != TokenKind::kBeginObject) return mismatch(foundName(tok), *t);
+        if (tok.kind != TokenKind::kBeginObject) return mismatch(KindName(tok.kind), *t);
         stack_.push_back({t, target, path_.size()});
         return {};
       case Kind::kList: {
-        if (tok.kind != TokenKind::kBeginArray) return mismatch(foundName(tok), *t);
+        if (tok.kind != TokenKind::kBeginArray) return mismatch(KindName(tok.kind), *t);
         void* list = t->emplace(target);
         t->clear(list);
         stack_.push_back({t, list, path_.size()});
         return {};
       }
       case Kind::kMap:
-        if (tok.kind != TokenKind::kBeginObject) return mismatch(foundName(tok), *t);
+        if (tok.kind != TokenKind::kBeginObject) return mismatch(KindName(tok.kind), *t);
         stack_.push_back({t, t->emplace(target), path_.size()});
         return {};
       default:
-        return mismatch(foundName(tok), *t);
+        return mismatch(KindName(tok.kind), *t);
     }
   }
 
@@ -227,45 +204,160 @@ bool isEmpty(const TypeInfo& t, const void* v) {
   return false;
 }
 
-void appendTree(std::string& out, const Value& v) {
-  switch (v.kind) {
-    case Value::Kind::kNull:
-      out += "null";
-      return;
-    case Value::Kind::kBool:
-      out += v.boolean ? "true" : "false";
-      return;
-    case Value::Kind::kNumber:
-      out += v.text;
-      return;
-    case Value::Kind::kString:
-      AppendQuoted(out, v.text);
-      return;
-    case Value::Kind::kArray:
-      out += '[';
-      for (std::size_t i = 0; i < v.items.size(); ++i) {
-        if (i > 0) out += ',';
-        appendTree(out, v.items[i]);
-      }
-      out += ']';
-      return;
-    case Value::Kind::kObject:
-      out += '{';
-      for (std::size_t i = 0; i < v.members.size(); ++i) {
-        if (i > 0) out += ',';
-        AppendQuoted(out, v.members[i].first);
-        out += ':';
-        appendTree(out, v.members[i].second);
-      }
-      out += '}';
-      return;
-  }
-}
+// The writer keeps an explicit stack of what is still to be written, so a
+// value nested 10000 deep (a recursive record or an untyped tree) costs heap,
+// not call stack. Each entry is written after `before` (a comma or nothing),
+// then its key when it has one; an entry without a type is a closing bracket.
+class Writer {
+ public:
+  explicit Writer(std::string& out) : out_(out) {}
 
-struct MapWriter {
-  std::string* out;
-  const TypeInfo* elem;
-  bool first = true;
+  void Run(const TypeInfo& t, const void* v) {
+    pending_.push_back({.type = &t, .value = v});
+    while (!pending_.empty()) {
+      const Entry e = pending_.back();
+      pending_.pop_back();
+      out_ += e.before;
+      if (e.keyed) {
+        AppendQuoted(out_, e.key);
+        out_ += ':';
+      }
+      if (e.type == nullptr) continue;
+      // What a container holds is queued in writing order, then turned round
+      // so that the stack yields it first to last.
+      const std::size_t first = pending_.size();
+      write(*e.type, e.value);
+      std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(first), pending_.end());
+    }
+  }
+
+ private:
+  struct Entry {
+    std::string_view before = {};
+    bool keyed = false;
+    std::string_view key = {};  // a record's member key, or a key a map or tree holds
+    const TypeInfo* type = nullptr;
+    const void* value = nullptr;
+  };
+
+  void open(char bracket) {
+    out_ += bracket;
+    children_ = 0;
+  }
+  void child(const TypeInfo& t, const void* v, bool keyed = false, std::string_view key = {}) {
+    pending_.push_back({children_++ == 0 ? "" : ",", keyed, key, &t, v});
+  }
+  void close(std::string_view bracket) { pending_.push_back({.before = bracket}); }
+
+  // Writes a scalar, or opens a container and queues what it holds.
+  void write(const TypeInfo& t, const void* v) {
+    switch (t.kind) {
+      case Kind::kString:
+        AppendQuoted(out_, *static_cast<const std::string*>(v));
+        return;
+      case Kind::kInt64:
+        out_ += strconv::FormatInt(*static_cast<const std::int64_t*>(v));
+        return;
+      case Kind::kUint32:
+        out_ += strconv::FormatUint(*static_cast<const std::uint32_t*>(v));
+        return;
+      case Kind::kBool:
+        out_ += *static_cast<const bool*>(v) ? "true" : "false";
+        return;
+      case Kind::kNumberText: {
+        const std::string& literal = static_cast<const NumberText*>(v)->literal;
+        out_ += literal.empty() ? "0" : literal;
+        return;
+      }
+      case Kind::kRaw: {
+        const std::string& text = static_cast<const RawMessage*>(v)->text;
+        if (text.empty()) {
+          out_ += "null";
+        } else {
+          AppendCompact(out_, text);
+        }
+        return;
+      }
+      case Kind::kValue:
+        writeTree(t, *static_cast<const Value*>(v));
+        return;
+      case Kind::kOptional:
+        if (!t.has(v)) {
+          out_ += "null";
+          return;
+        }
+        // The content alone, with no separator of its own.
+        pending_.push_back({.type = &t.elem(), .value = t.get(v)});
+        return;
+      case Kind::kRecord:
+        open('{');
+        for (std::size_t i = 0; i < t.memberCount; ++i) {
+          const MemberInfo& m = t.members[i];
+          const void* field = m.constField(v);
+          if (m.omitEmpty && isEmpty(m.type(), field)) continue;
+          child(m.type(), field, true, m.key);
+        }
+        close("}");
+        return;
+      case Kind::kList: {
+        if (!t.has(v)) {
+          out_ += "null";
+          return;
+        }
+        const void* list = t.get(v);
+        open('[');
+        for (std::size_t i = 0; i < t.size(list); ++i) child(t.elem(), t.item(list, i));
+        close("]");
+        return;
+      }
+      case Kind::kMap:
+        if (!t.has(v)) {
+          out_ += "null";
+          return;
+        }
+        open('{');
+        map_elem_ = &t.elem();
+        t.each(t.get(v), this, [](void* context, std::string_view key, const void* value) {
+          auto& self = *static_cast<Writer*>(context);
+          self.child(*self.map_elem_, value, true, key);
+        });
+        close("}");
+        return;
+    }
+  }
+
+  // An untyped value; `t` describes Value itself and serves its items too.
+  void writeTree(const TypeInfo& t, const Value& v) {
+    switch (v.kind) {
+      case Value::Kind::kNull:
+        out_ += "null";
+        return;
+      case Value::Kind::kBool:
+        out_ += v.boolean ? "true" : "false";
+        return;
+      case Value::Kind::kNumber:
+        out_ += v.text;
+        return;
+      case Value::Kind::kString:
+        AppendQuoted(out_, v.text);
+        return;
+      case Value::Kind::kArray:
+        open('[');
+        for (const Value& item : v.items) child(t, &item);
+        close("]");
+        return;
+      case Value::Kind::kObject:
+        open('{');
+        for (const auto& [key, value] : v.members) child(t, &value, true, key);
+        close("}");
+        return;
+    }
+  }
+
+  std::string& out_;
+  std::vector<Entry> pending_;
+  std::size_t children_ = 0;            // of the container being opened
+  const TypeInfo* map_elem_ = nullptr;  // of the map being opened
 };
 
 }  // namespace
@@ -338,93 +430,6 @@ Result<Value> ParseValue(std::string_view text) {
   }
 }
 
-void AppendValue(std::string& out, const TypeInfo& t, const void* v) {
-  switch (t.kind) {
-    case Kind::kString:
-      AppendQuoted(out, *static_cast<const std::string*>(v));
-      return;
-    case Kind::kInt64:
-      out += strconv::FormatInt(*static_cast<const std::int64_t*>(v));
-      return;
-    case Kind::kUint32:
-      out += strconv::FormatUint(*static_cast<const std::uint32_t*>(v));
-      return;
-    case Kind::kBool:
-      out += *static_cast<const bool*>(v) ? "true" : "false";
-      return;
-    case Kind::kNumberText: {
-      const std::string& literal = static_cast<const NumberText*>(v)->literal;
-      out += literal.empty() ? "0" : literal;
-      return;
-    }
-    case Kind::kRaw: {
-      const std::string& text = static_cast<const RawMessage*>(v)->text;
-      if (text.empty()) {
-        out += "null";
-      } else {
-        AppendCompact(out, text);
-      }
-      return;
-    }
-    case Kind::kValue:
-      appendTree(out, *static_cast<const Value*>(v));
-      return;
-    case Kind::kOptional:
-      if (!t.has(v)) {
-        out += "null";
-      } else {
-        AppendValue(out, t.elem(), t.get(v));
-      }
-      return;
-    case Kind::kRecord: {
-      out += '{';
-      bool first = true;
-      for (std::size_t i = 0; i < t.memberCount; ++i) {
-        const MemberInfo& m = t.members[i];
-        const void* field = m.constField(v);
-        if (m.omitEmpty && isEmpty(m.type(), field)) continue;
-        if (!first) out += ',';
-        first = false;
-        AppendQuoted(out, m.key);
-        out += ':';
-        AppendValue(out, m.type(), field);
-      }
-      out += '}';
-      return;
-    }
-    case Kind::kList: {
-      if (!t.has(v)) {
-        out += "null";
-        return;
-      }
-      const void* list = t.get(v);
-      out += '[';
-      for (std::size_t i = 0; i < t.size(list); ++i) {
-        if (i > 0) out += ',';
-        AppendValue(out, t.elem(), t.item(list, i));
-      }
-      out += ']';
-      return;
-    }
-    case Kind::kMap: {
-      if (!t.has(v)) {
-        out += "null";
-        return;
-      }
-      MapWriter w{&out, &t.elem()};
-      out += '{';
-      t.each(t.get(v), &w, [](void* context, std::string_view key, const void* value) {
-        auto& writer = *static_cast<MapWriter*>(context);
-        if (!writer.first) *writer.out += ',';
-        writer.first = false;
-        AppendQuoted(*writer.out, key);
-        *writer.out += ':';
-        AppendValue(*writer.out, *writer.elem, value);
-      });
-      out += '}';
-      return;
-    }
-  }
-}
+void AppendValue(std::string& out, const TypeInfo& t, const void* v) { Writer(out).Run(t, v); }
 
 }  // namespace platform::json

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "internal/platform/ascii/ascii.h"
 #include "internal/platform/json/json.h"
 #include "internal/platform/json/valid_text.h"
 #include "internal/platform/strconv/strconv.h"
@@ -13,8 +14,8 @@
 namespace platform::json {
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using ascii::IsDigit;
+using ascii::IsJSONSpace;
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -141,7 +142,7 @@ Error scanString(std::string_view in, std::size_t& pos, std::string* out) {
 }
 
 void skipDigits(std::string_view in, std::size_t& pos) {
-  while (pos < in.size() && isDigit(in[pos])) ++pos;
+  while (pos < in.size() && IsDigit(in[pos])) ++pos;
 }
 
 // Scans a number from in[pos]; it ends at the first byte that cannot continue it.
@@ -149,7 +150,7 @@ Error scanNumber(std::string_view in, std::size_t& pos) {
   if (in[pos] == '-') {
     ++pos;
     if (pos == in.size()) return ErrUnexpectedEOF();
-    if (!isDigit(in[pos])) {
+    if (!IsDigit(in[pos])) {
       return SyntaxError(static_cast<unsigned char>(in[pos]), "in numeric literal");
     }
   }
@@ -161,7 +162,7 @@ Error scanNumber(std::string_view in, std::size_t& pos) {
   if (pos < in.size() && in[pos] == '.') {
     ++pos;
     if (pos == in.size()) return ErrUnexpectedEOF();
-    if (!isDigit(in[pos])) {
+    if (!IsDigit(in[pos])) {
       return SyntaxError(static_cast<unsigned char>(in[pos]),
                          "after decimal point in numeric literal");
     }
@@ -171,7 +172,7 @@ Error scanNumber(std::string_view in, std::size_t& pos) {
     ++pos;
     if (pos < in.size() && (in[pos] == '+' || in[pos] == '-')) ++pos;
     if (pos == in.size()) return ErrUnexpectedEOF();
-    if (!isDigit(in[pos])) {
+    if (!IsDigit(in[pos])) {
       return SyntaxError(static_cast<unsigned char>(in[pos]), "in exponent of numeric literal");
     }
     skipDigits(in, pos);
@@ -222,7 +223,7 @@ Error SyntaxError(unsigned char c, std::string_view context) {
 }
 
 void Decoder::skipSpace() {
-  while (pos_ < in_.size() && isSpace(in_[pos_])) ++pos_;
+  while (pos_ < in_.size() && IsJSONSpace(in_[pos_])) ++pos_;
 }
 
 bool Decoder::valueAllowed() const {
@@ -322,7 +323,7 @@ Result<Token> Decoder::read(bool decode) {
     if (c == '"') {
       tok.kind = TokenKind::kString;
       err = scanString(in_, pos_, decode ? &tok.text : nullptr);
-    } else if (c == '-' || isDigit(static_cast<char>(c))) {
+    } else if (c == '-' || IsDigit(static_cast<char>(c))) {
       tok.kind = TokenKind::kNumber;
       err = scanNumber(in_, pos_);
     } else if (c == 't') {

@@ -1,22 +1,20 @@
 #include "internal/platform/json/json.h"
 
+#include <algorithm>
+
+#include "internal/platform/ascii/ascii.h"
 #include "internal/platform/json/decoder.h"
 #include "internal/platform/unicode/unicode.h"
 
 namespace platform::json {
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
+using ascii::IsJSONSpace;
+using ascii::kHex;
 
 void appendUnicodeEscape(std::string& out, unsigned code) {
   out += "\\u";
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
-}
-
-Error mismatch(std::string_view raw, std::string_view want) {
-  std::string text = "json: cannot unmarshal ";
-  text.append(KindName(raw)).append(" into value of type ").append(want);
-  return Error::New(std::move(text));
 }
 
 // Reads `raw` as one complete value and reports a syntax fault before any
@@ -37,7 +35,7 @@ Result<std::vector<RawMemberView>> readObjectViews(std::string_view raw) {
     Result<std::string_view> v = wholeValue(d);
     if (!v.ok()) return v.error();
     if (kind == "null") return std::vector<RawMemberView>{};
-    return mismatch(raw, "object");
+    return TypeMismatch(KindName(raw), "object");
   }
   Decoder d(raw);
   std::vector<RawMemberView> members;
@@ -61,7 +59,7 @@ Result<std::vector<std::string_view>> readArrayViews(std::string_view raw) {
     Result<std::string_view> v = wholeValue(d);
     if (!v.ok()) return v.error();
     if (kind == "null") return std::vector<std::string_view>{};
-    return mismatch(raw, "array");
+    return TypeMismatch(KindName(raw), "array");
   }
   Decoder d(raw);
   std::vector<std::string_view> items;
@@ -79,9 +77,9 @@ Result<std::vector<std::string_view>> readArrayViews(std::string_view raw) {
 }  // namespace
 
 std::string_view KindName(std::string_view raw) {
-  const std::size_t i = raw.find_first_not_of(" \t\r\n");
-  if (i == std::string_view::npos) return "null";
-  switch (raw[i]) {
+  const auto first = std::find_if_not(raw.begin(), raw.end(), IsJSONSpace);
+  if (first == raw.end()) return "null";
+  switch (*first) {
     case '"':
       return "string";
     case '[':
@@ -96,6 +94,36 @@ std::string_view KindName(std::string_view raw) {
     default:
       return "number";
   }
+}
+
+std::string_view KindName(TokenKind kind) {
+  switch (kind) {
+    case TokenKind::kBeginObject:
+      return "object";
+    case TokenKind::kBeginArray:
+      return "array";
+    case TokenKind::kString:
+      return "string";
+    case TokenKind::kNumber:
+      return "number";
+    case TokenKind::kTrue:
+    case TokenKind::kFalse:
+      return "bool";
+    default:
+      return "null";
+  }
+}
+
+Error TypeMismatch(std::string_view found, std::string_view type, std::string_view field) {
+  std::string text = "json: cannot unmarshal ";
+  text.append(found);
+  if (field.empty()) {
+    text.append(" into value of type ");
+  } else {
+    text.append(" into field ").append(field).append(" of type ");
+  }
+  text.append(type);
+  return Error::New(std::move(text));
 }
 
 Result<std::vector<RawMember>> ReadObjectRaw(std::string_view raw) {
@@ -176,7 +204,7 @@ void AppendCompact(std::string& out, std::string_view raw) {
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const char c = raw[i];
     if (!inString) {
-      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+      if (IsJSONSpace(c)) continue;
       if (c == '"') inString = true;
       out += c;
       continue;

@@ -18,6 +18,7 @@
 
 #include "internal/platform/errors/errors.h"
 #include "internal/platform/json/bind.h"
+#include "internal/platform/json/decoder.h"
 #include "internal/platform/json/record.h"
 #include "internal/platform/json/typeinfo.h"
 
@@ -51,6 +52,15 @@ void AppendCompact(std::string& out, std::string_view raw);
 // The kind of JSON value that the valid text `raw` holds, as type-mismatch
 // faults name it: "string", "number", "bool", "array", "object" or "null".
 std::string_view KindName(std::string_view raw);
+
+// The same name for the token that begins a value.
+std::string_view KindName(TokenKind kind);
+
+// The type-mismatch fault, the one place its text is built:
+// "json: cannot unmarshal <found> into value of type <type>", or, when `field`
+// (the record's type name and the keys down to the member, joined by ".") is
+// not empty, "json: cannot unmarshal <found> into field <field> of type <type>".
+Error TypeMismatch(std::string_view found, std::string_view type, std::string_view field = {});
 
 // The lenient reading: `text` must be one well-formed JSON value (syntax faults
 // come first, wherever they stand), then it is bound to `t`/`target` with keys

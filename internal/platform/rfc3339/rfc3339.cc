@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "internal/platform/ascii/ascii.h"
+
 namespace platform::rfc3339 {
 namespace {
 
@@ -55,7 +57,7 @@ std::optional<int> Field(std::string_view text, std::size_t at, std::size_t widt
   if (text.size() < at + width) return std::nullopt;
   int value = 0;
   for (std::size_t i = at; i < at + width; ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    if (!ascii::IsDigit(text[i])) return std::nullopt;
     value = value * 10 + (text[i] - '0');
   }
   if (value < low || value > high) return std::nullopt;
@@ -90,7 +92,7 @@ std::optional<Time> ParseTime(std::string_view text) {
   if (At(text, at, '.')) {
     const std::size_t first_digit = ++at;
     std::int32_t scale = 100000000;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    for (; at < text.size() && ascii::IsDigit(text[at]); ++at) {
       nanoseconds += (text[at] - '0') * scale;
       scale /= 10;
     }

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "internal/platform/ascii/ascii.h"
+
 namespace platform::sha256 {
 
 namespace {
@@ -30,11 +32,10 @@ std::string HexDigest(std::string_view data) {
       digest_bytes != 32) {
     std::abort();
   }
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out(64, '\0');
   for (unsigned int i = 0; i < 32; ++i) {
-    out[2 * i] = kHex[digest[i] >> 4];
-    out[2 * i + 1] = kHex[digest[i] & 0xF];
+    out[2 * i] = ascii::kHex[digest[i] >> 4];
+    out[2 * i + 1] = ascii::kHex[digest[i] & 0xF];
   }
   return out;
 }

@@ -2,23 +2,23 @@
 
 #include <limits>
 
+#include "internal/platform/ascii/ascii.h"
 #include "internal/platform/unicode/unicode.h"
 
 namespace platform::strconv {
 namespace {
 
 void AppendHex(std::string& out, char prefix, std::uint32_t v, int digits) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('\\');
   out.push_back(prefix);
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-    out.push_back(kHex[(v >> shift) & 0xF]);
+    out.push_back(ascii::kHex[(v >> shift) & 0xF]);
 }
 
 bool AllDigits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s) {
-    if (c < '0' || c > '9') return false;
+    if (!ascii::IsDigit(c)) return false;
   }
   return true;
 }

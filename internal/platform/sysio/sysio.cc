@@ -9,6 +9,12 @@
 
 namespace platform::sysio {
 
+namespace {
+
+void (*before_open)(const std::string& path) = nullptr;
+
+}  // namespace
+
 void PrepareProcess() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -27,6 +33,13 @@ void PrepareProcess() {
   sigaddset(&pipe_only, SIGPIPE);
   sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
 }
+
+int OpenForReading(const std::string& path) {
+  if (before_open != nullptr) before_open(path);
+  return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+void SetBeforeOpenForTesting(void (*hook)(const std::string& path)) { before_open = hook; }
 
 Error DescriptorWriter::Write(std::string_view text) {
   // One write normally takes the whole line; the loop only finishes a line

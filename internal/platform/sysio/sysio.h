@@ -1,5 +1,6 @@
 // The process's standard streams: start-up repair of the standard descriptors
-// and the signal the checker relies on, and whole-line writes to a descriptor.
+// and the signal the checker relies on, whole-line writes to a descriptor, and
+// the one open of an input file.
 //
 // Not a buffered stream library: every Write hands its text to the kernel at
 // once, so that a failed write is known before the exit status is chosen.
@@ -20,6 +21,17 @@ namespace platform::sysio {
 // Ends the process with status 2 when /dev/null cannot be opened, since a
 // later open could then take a standard descriptor's place.
 void PrepareProcess();
+
+// Opens `path` read-only with O_NONBLOCK | O_NOCTTY | O_CLOEXEC: a named pipe
+// or a terminal put in place of a file whose status was read opens at once,
+// without waiting for a writer or becoming the controlling terminal, so the
+// caller can refuse it on the descriptor's own status. Returns the descriptor,
+// or -1 with errno set.
+int OpenForReading(const std::string& path);
+
+// Test seam: while set, OpenForReading first calls `hook` with the path, so a
+// test can replace the file between a caller's status check and the open.
+void SetBeforeOpenForTesting(void (*hook)(const std::string& path));
 
 // An output stream that takes whole texts.
 class Writer {

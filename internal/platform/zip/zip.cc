@@ -6,6 +6,7 @@
 
 #include <libdeflate.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -225,9 +226,12 @@ Archive::Iterator::Iterator(std::string_view data, std::uint64_t offset, std::ui
 
 void Archive::Iterator::load() {
   if (remaining_ == 0) return;
-  // Open counted exactly this many well-formed headers from here on.
   std::uint64_t next = offset_;
-  entry_ = *parseCentral(data_, offset_, next);
+  std::optional<Entry> entry = parseCentral(data_, offset_, next);
+  // Open counted exactly this many well-formed headers from here on, so a
+  // missing one means the bytes changed under the archive: no walk may go on.
+  if (!entry) std::abort();
+  entry_ = *entry;
   offset_ = next;
 }
 

@@ -1,0 +1,24 @@
+// An output stream that keeps what it is given, for running the command in
+// the test or fuzz process itself.
+#ifndef VESCORA_TESTS_SUPPORT_STRING_WRITER_H_
+#define VESCORA_TESTS_SUPPORT_STRING_WRITER_H_
+
+#include <string>
+#include <string_view>
+
+#include "internal/platform/sysio/sysio.h"
+
+namespace testsupport {
+
+class StringWriter : public platform::sysio::Writer {
+ public:
+  platform::Error Write(std::string_view text) override {
+    text_.append(text);
+    return {};
+  }
+  std::string text_;
+};
+
+}  // namespace testsupport
+
+#endif  // VESCORA_TESTS_SUPPORT_STRING_WRITER_H_
