@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "internal/platform/ascii/ascii.h"
 #include "internal/platform/json/json.h"
 #include "internal/platform/json/valid_text.h"
 #include "internal/platform/regexp/regexp.h"
@@ -22,9 +23,8 @@ using platform::json::ForEachMember;
 using platform::json::ValidText;
 
 using platform::Error;
+using platform::ascii::IsDigit;
 using platform::decimal::Decimal;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> set) {
   for (std::string_view t : set) {

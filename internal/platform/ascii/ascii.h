@@ -15,6 +15,14 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr bool IsLowerHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }
 
+// The value of a hexadecimal digit in either case, or -1 for any other byte.
+constexpr int HexValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // True when every byte of `s` is a lowercase hexadecimal digit (so also when
 // `s` is empty: callers test the length they need first).
 constexpr bool IsLowerHex(std::string_view s) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "internal/platform/ascii/ascii.h"
 #include "internal/platform/unicode/unicode.h"
 
 namespace platform::regexp {
@@ -57,16 +58,12 @@ bool Contains(const std::array<std::string_view, N>& set, std::string_view s) {
   return std::find(set.begin(), set.end(), s) != set.end();
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using ascii::IsDigit;
+
 bool IsAlpha(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsHex(char32_t c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-int HexValue(char32_t c) {
-  if (c <= '9') return static_cast<int>(c - '0');
-  if (c >= 'a') return static_cast<int>(c - 'a' + 10);
-  return static_cast<int>(c - 'A' + 10);
-}
+// The value of a hexadecimal digit of either case, or -1 for any other character.
+int HexValue(char32_t c) { return c < 0x80 ? ascii::HexValue(static_cast<char>(c)) : -1; }
+bool IsHex(char32_t c) { return HexValue(c) >= 0; }
 bool IsPerlClass(char c) {
   return c == 'd' || c == 'D' || c == 's' || c == 'S' || c == 'w' || c == 'W';
 }
@@ -493,7 +490,7 @@ class Parser {
         return true;
       default:
         // Punctuation escapes itself; letters and digits are reserved.
-        if (c < 0x80 && !IsAlpha(c) && !(c >= '0' && c <= '9')) {
+        if (c < 0x80 && !IsAlpha(c) && !IsDigit(static_cast<char>(c))) {
           out = c;
           return true;
         }
