@@ -152,12 +152,6 @@ std::vector<std::string> Bundle::Files() const {
   return names;
 }
 
-runtimeprotocol::Manifest Bundle::Manifest() const {
-  const auto it = files_.find(std::string(kManifestName));
-  return runtimeprotocol::ParseManifest(it == files_.end() ? std::string_view() : it->second)
-      .manifest;
-}
-
 platform::Result<std::unique_ptr<Bundle>> Verify(std::string_view data, std::string_view expected) {
   if (data.size() > static_cast<std::uint64_t>(MaxArchiveBytes)) return fault("archive_too_large");
   return VerifyHashed(data, expected, platform::sha256::HexDigest(data));
@@ -254,6 +248,7 @@ platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
   runtimeprotocol::ParsedManifest parsed = runtimeprotocol::ParseManifest(manifest->second);
   if (parsed.err) return manifestFault(parsed.err);
   if (!bundle->files_.contains(parsed.manifest.Entrypoint)) return fault("missing_entrypoint");
+  bundle->manifest_ = std::move(parsed.manifest);
   return bundle;
 }
 

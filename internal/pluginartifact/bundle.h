@@ -41,9 +41,8 @@ class Bundle {
  public:
   // The regular files' names, sorted ascending by bytes.
   std::vector<std::string> Files() const;
-  // The decoded manifest.json (the record as far as it decodes; for a bundle
-  // that Verify returned it is the validated manifest).
-  runtimeprotocol::Manifest Manifest() const;
+  // The manifest that Verify decoded and validated, kept from that one pass.
+  const runtimeprotocol::Manifest& Manifest() const { return manifest_; }
 
  private:
   friend platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
@@ -63,6 +62,7 @@ class Bundle {
   // Every directory of the package, explicit or implied, as first written,
   // ascending by bytes; views into names_, as one prefix serves many entries.
   std::vector<std::string_view> directories_;
+  runtimeprotocol::Manifest manifest_;
 };
 
 // Verifies `data`, a whole ZIP archive whose SHA-256 must be `expected` (64
