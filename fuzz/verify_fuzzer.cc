@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  std::adjacent_find(files.begin(), files.end()) == files.end(),
              "files not sorted or repeated");
   FUZZ_CHECK(std::binary_search(files.begin(), files.end(), "manifest.json"), "no manifest");
-  const runtimeprotocol::Manifest manifest = bundle.Manifest();
+  const runtimeprotocol::Manifest& manifest = bundle.Manifest();
   FUZZ_CHECK(manifest == second.value()->Manifest(), "the same bytes gave two manifests");
   FUZZ_CHECK(std::binary_search(files.begin(), files.end(), manifest.Entrypoint),
              manifest.Entrypoint);

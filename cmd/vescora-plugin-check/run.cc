@@ -221,7 +221,7 @@ int run(const std::vector<std::string>& args, platform::sysio::Writer& out,
     return emit(1, "invalid_plugin_artifact", verified.error().Text());
   }
   const pluginartifact::Bundle& bundle = *verified.value();
-  runtimeprotocol::Manifest manifest = bundle.Manifest();
+  const runtimeprotocol::Manifest& manifest = bundle.Manifest();
   result.OK = true;
   result.PluginID = manifest.ID;
   result.Version = manifest.Version;

@@ -5,6 +5,7 @@
 #include "internal/pluginartifact/bundle.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <span>
@@ -152,10 +153,15 @@ std::vector<std::string> Bundle::Files() const {
   return names;
 }
 
-runtimeprotocol::Manifest Bundle::Manifest() const {
-  const auto it = files_.find(std::string(kManifestName));
-  return runtimeprotocol::ParseManifest(it == files_.end() ? std::string_view() : it->second)
-      .manifest;
+Bundle::Names::Names(std::size_t capacity)
+    : bytes_(std::make_unique_for_overwrite<char[]>(capacity)), capacity_(capacity) {}
+
+std::string_view Bundle::Names::Append(std::string_view name) {
+  if (name.size() > capacity_ - size_) std::abort();
+  char* const at = bytes_.get() + size_;
+  std::copy(name.begin(), name.end(), at);
+  size_ += name.size();
+  return std::string_view(at, name.size());
 }
 
 platform::Result<std::unique_ptr<Bundle>> Verify(std::string_view data, std::string_view expected) {
@@ -174,7 +180,12 @@ platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
     return fault("too_many_entries");
   }
 
-  auto bundle = std::make_unique<Bundle>();
+  // Each accepted name is at most MaxPathBytes and no longer than its entry's.
+  std::size_t name_bytes = 0;
+  for (const platform::zip::Entry& entry : archive.value()) {
+    name_bytes += std::min<std::size_t>(entry.name.size(), MaxPathBytes);
+  }
+  std::unique_ptr<Bundle> bundle(new Bundle(name_bytes));
   bundle->digest_ = std::string(expected);
   std::size_t storage_bytes = storageBytes(archive.value());
   bundle->storage_ = platform::buffer::Allocate(storage_bytes);
@@ -183,11 +194,6 @@ platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
   std::size_t stored = 0;
   std::int64_t total = 0;
   PathTree paths;
-  std::size_t name_bytes = 0;
-  for (const platform::zip::Entry& entry : archive.value()) {
-    name_bytes += std::min<std::size_t>(entry.name.size(), MaxPathBytes);
-  }
-  bundle->names_.reserve(name_bytes);
 
   for (const platform::zip::Entry& entry : archive.value()) {
     const bool dir = entry.directory_mark;
@@ -202,9 +208,7 @@ platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
     }
 
     // The tree's spellings and the directory list view the bundle's copy.
-    const std::size_t name_at = bundle->names_.size();
-    bundle->names_.append(name);
-    name = std::string_view(bundle->names_).substr(name_at);
+    name = bundle->names_.Append(name);
 
     std::string folded = platform::unicode::ToUpper(name);
     if (paths.Seen(folded)) return fault("duplicate_entry");
@@ -254,6 +258,7 @@ platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
   runtimeprotocol::ParsedManifest parsed = runtimeprotocol::ParseManifest(manifest->second);
   if (parsed.err) return manifestFault(parsed.err);
   if (!bundle->files_.contains(parsed.manifest.Entrypoint)) return fault("missing_entrypoint");
+  bundle->manifest_ = std::move(parsed.manifest);
   return bundle;
 }
 

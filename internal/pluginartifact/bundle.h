@@ -37,32 +37,55 @@ inline constexpr std::int64_t MaxExpandedBytes = 134217728;
 extern const platform::Error ErrInvalid;
 
 // A verified plugin package: each regular file's name with a copy of its bytes.
+// It holds views into its own members, so it is neither copied nor moved: hold
+// it by pointer, as Verify returns it.
 class Bundle {
  public:
+  Bundle(const Bundle&) = delete;
+  Bundle& operator=(const Bundle&) = delete;
+  Bundle(Bundle&&) = delete;
+  Bundle& operator=(Bundle&&) = delete;
+
   // The regular files' names, sorted ascending by bytes.
   std::vector<std::string> Files() const;
-  // The decoded manifest.json (the record as far as it decodes; for a bundle
-  // that Verify returned it is the validated manifest).
-  runtimeprotocol::Manifest Manifest() const;
+  // The manifest that Verify decoded and validated, kept from that one pass.
+  const runtimeprotocol::Manifest& Manifest() const { return manifest_; }
 
  private:
   friend platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
                                                                 std::string_view expected,
                                                                 std::string_view digest);
 
+  // Bytes allocated once at a fixed capacity and never moved, so that views
+  // into them stay valid for the bundle's life.
+  class Names {
+   public:
+    explicit Names(std::size_t capacity);
+    // A copy of `name` after those before it. Asking for more than the
+    // capacity is a fault of the caller's sizing, and aborts.
+    std::string_view Append(std::string_view name);
+
+   private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
+
+  explicit Bundle(std::size_t name_bytes) : names_(name_bytes) {}
+
   std::string digest_;
   // Every entry is inflated in place into one buffer allocated before the
-  // first, at the sum of the declared sizes: first touch of fresh pages costs
-  // more than inflating, and one huge-page buffer halves it.
+  // first, at the sum of the declared sizes: faulting in fresh pages is a
+  // cost of its own, paid once here, and lowered by huge pages.
   platform::buffer::Buffer storage_;
   // Each file's bytes, inside storage_.
   std::map<std::string, std::string_view> files_;
-  // The accepted entries' names, one after another, reserved up front so
-  // that views into it stay valid.
-  std::string names_;
+  // The accepted entries' names, one after another.
+  Names names_;
   // Every directory of the package, explicit or implied, as first written,
   // ascending by bytes; views into names_, as one prefix serves many entries.
   std::vector<std::string_view> directories_;
+  runtimeprotocol::Manifest manifest_;
 };
 
 // Verifies `data`, a whole ZIP archive whose SHA-256 must be `expected` (64

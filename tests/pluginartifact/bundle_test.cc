@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "internal/platform/sha256/sha256.h"
+#include "tests/runtimeprotocol/manifest_fixture.h"
 #include "tests/support/zip_builder.h"
 
 namespace pluginartifact {
@@ -104,6 +105,19 @@ TEST(VerifyTest, ReturnsTheBundle) {
             (std::vector<std::string>{"Z.py", "a/c.py", "b.txt", "manifest.json"}));
   EXPECT_EQ(r.value()->Manifest().Entrypoint, "a/c.py");
   EXPECT_EQ(r.value()->Manifest().ID, "com.example.hello");
+}
+
+// The manifest is decoded once per run: the bundle keeps the record Verify
+// validated, every field of it, and hands out that same record on each call.
+TEST(VerifyTest, KeepsTheValidatedManifest) {
+  const std::string bytes = Build(
+      {.entries = {file("manifest.json", std::string(runtimeprotocol::fixture::kValidManifestJSON)),
+                   file("src/main.py")}});
+  platform::Result<std::unique_ptr<Bundle>> r = Verify(bytes, platform::sha256::HexDigest(bytes));
+  ASSERT_TRUE(r.ok()) << r.error().Text();
+  const Bundle& bundle = *r.value();
+  EXPECT_EQ(bundle.Manifest(), runtimeprotocol::fixture::ValidManifest());
+  EXPECT_EQ(&bundle.Manifest(), &bundle.Manifest());
 }
 
 TEST(VerifyTest, ArchiveRules) {
