@@ -52,6 +52,10 @@ Buffer Allocate(std::size_t bytes) {
 }
 
 void TuneHeap() {
+  // Without the heap's end there is no stretch to advise, and no reason to
+  // change how the allocator uses the heap.
+  void* const before = sbrk(0);
+  if (before == reinterpret_cast<void*>(-1)) return;
   // A JSON document of hostile shape can make the readers build and drop
   // containers of many MiB in turn; returned to the system each time, every
   // one of them costs its page faults again.
@@ -60,10 +64,12 @@ void TuneHeap() {
   (void)mallopt(M_TOP_PAD, 64 << 20);
   // A block larger than what the heap has left makes it grow by the pad now,
   // so that the stretch to advise is known.
-  const auto start = reinterpret_cast<std::uintptr_t>(sbrk(0));
   void* volatile probe = std::malloc(std::size_t{1} << 20);
   std::free(probe);
-  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  void* const after = sbrk(0);
+  if (after == reinterpret_cast<void*>(-1)) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(before);
+  const auto end = reinterpret_cast<std::uintptr_t>(after);
   const std::uintptr_t first = RoundUp(start, kHugePage);
   if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }

@@ -30,7 +30,8 @@ Buffer Allocate(std::size_t bytes);
 // blocks of up to 32 MiB come from the heap, freed memory stays there for
 // reuse instead of going back to the system to be faulted in again, and the
 // heap is grown once by 64 MiB advised to use huge pages. Call it first thing
-// in main; it changes only speed, and does nothing where the heap cannot grow.
+// in main; it changes only speed. Where the heap's end cannot be read it
+// changes nothing, and where the heap did not grow it advises nothing.
 void TuneHeap();
 
 }  // namespace platform::buffer
