@@ -4,6 +4,14 @@
 
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VESCORA_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESCORA_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace platform::buffer {
 namespace {
 
@@ -22,6 +30,24 @@ TEST(BufferTest, EveryByteIsUsable) {
     }
   }
 }
+
+#ifdef VESCORA_TEST_ADDRESS_SANITIZER
+// A large buffer is a mapping of its own, not a sanitizer heap block: the
+// byte after its end must still be caught, whether or not it falls on a
+// granule boundary.
+TEST(BufferDeathTest, ByteAfterTheEndIsCaught) {
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  for (std::size_t bytes : {kHuge, 3 * kHuge + 12345}) {
+    SCOPED_TRACE(bytes);
+    EXPECT_DEATH(
+        {
+          Buffer b = Allocate(bytes);
+          reinterpret_cast<volatile char*>(b.get())[bytes] = 1;
+        },
+        "AddressSanitizer");
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace platform::buffer
