@@ -29,6 +29,8 @@ std::string Number(char first, std::size_t bytes) {
 
 TEST(ValidateSchemaTest, Table) {
   const std::string zeros199(199, '0');
+  std::string repeats;
+  for (int i = 0; i < 101; ++i) repeats += "a{2,1000}";
   const struct {
     std::string name;
     std::string schema;
@@ -47,6 +49,8 @@ TEST(ValidateSchemaTest, Table) {
        ""},
       {"enum of mixed values", R"({"type":"string","enum":[1,null,{"a":[]}]})", ""},
       {"pattern that compiles", R"({"type":"string","pattern":"^[a-z]+\\d*$"})", ""},
+      {"Unicode name pattern", R"({"type":"string","pattern":"^\\pL{1,64}$"})", ""},
+      {"pattern of 1000 letters", R"({"type":"string","pattern":"\\pL{1000}"})", ""},
       {"equal fractional bounds on integer", R"({"type":"integer","minimum":0.5,"maximum":0.5})",
        ""},
       {"equal bounds written differently", R"({"type":"number","minimum":0.1,"maximum":1e-1})", ""},
@@ -121,6 +125,8 @@ TEST(ValidateSchemaTest, Table) {
       {"pattern on integer", R"({"type":"integer","pattern":"a"})", "invalid_pattern"},
       {"pattern that does not compile", R"({"type":"string","pattern":"("})",
        "invalid_pattern: missing ): ("},
+      {"pattern too large once expanded", R"({"type":"string","pattern":")" + repeats + R"("})",
+       "invalid_pattern: pattern too large - compile failed"},
       {"bounds on string", R"({"type":"string","minimum":1})", "invalid_bounds"},
       {"minimum above maximum", R"({"type":"integer","minimum":2,"maximum":1})", "invalid_bounds"},
       {"minimum above maximum in the 200th place",
