@@ -80,7 +80,7 @@ run_side_by_side() {
   local slots=$1 seconds=$2
   shift 2
   local names running=0 failed=0 t
-  mapfile -t names < <(targets)
+  mapfile -t names <<<"$(targets)"
   for t in "${names[@]}"; do
     if [ "$running" -ge "$slots" ]; then
       wait -n || failed=1
