@@ -12,17 +12,6 @@
 
 namespace {
 
-std::vector<std::string> SplitArgs(std::string_view b) {
-  std::vector<std::string> args;
-  while (!b.empty()) {
-    const std::size_t end = b.find('\0');
-    args.emplace_back(b.substr(0, end));
-    if (end == std::string_view::npos) break;
-    b.remove_prefix(end + 1);
-  }
-  return args;
-}
-
 bool KnownFault(const platform::Error& err) {
   if (platform::errors::Is(err, platform::flag::ErrHelp)) return true;
   for (std::string_view prefix : {"bad flag syntax: -", "flag provided but not defined: -",
@@ -55,7 +44,7 @@ Parsed Parse(const std::vector<std::string>& args) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> args =
-      SplitArgs(std::string_view(reinterpret_cast<const char*>(data), size));
+      fuzzcheck::SplitArgs(std::string_view(reinterpret_cast<const char*>(data), size));
   const Parsed first = Parse(args);
   const Parsed second = Parse(args);
   FUZZ_CHECK(first.err.Text() == second.err.Text(), first.err.Text());

@@ -55,14 +55,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view b(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> args;
-  while (!b.empty()) {
-    const std::size_t end = b.find('\0');
-    args.emplace_back(b.substr(0, end));
-    if (end == std::string_view::npos) break;
-    b.remove_prefix(end + 1);
-  }
+  const std::vector<std::string> args =
+      fuzzcheck::SplitArgs(std::string_view(reinterpret_cast<const char*>(data), size));
 
   const Outcome first = Run(args);
   const Outcome second = Run(args);

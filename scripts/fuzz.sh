@@ -3,7 +3,8 @@
 #   scripts/fuzz.sh build                 configure and build only
 #   scripts/fuzz.sh list                  the target names
 #   scripts/fuzz.sh TARGET SECONDS [ARGS] run one target (ARGS go to libFuzzer)
-#   scripts/fuzz.sh all SECONDS [ARGS]    run every target in turn
+#   scripts/fuzz.sh all SECONDS [ARGS]    run every target side by side, as many
+#                                         at a time as there are cores
 #   scripts/fuzz.sh campaign SECONDS [ARGS]  run every target at once, one core each
 # Each run starts from the generated seeds plus the corpus that earlier runs
 # kept in build/fuzz/corpus/TARGET. A crash, leak, time-out or broken
@@ -13,7 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/fuzz"
 
 usage() {
-  echo "usage: scripts/fuzz.sh build | list | TARGET SECONDS [ARGS] | all SECONDS [ARGS]" >&2
+  echo "usage: scripts/fuzz.sh build | list | TARGET SECONDS [ARGS] | all|campaign SECONDS [ARGS]" >&2
   exit 2
 }
 
@@ -74,6 +75,30 @@ run_one() {
   grep -E '^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|peak_rss_mb)' "$build/$target.log"
 }
 
+# Runs every target, at most SLOTS at a time. Each target's output is kept
+# apart and shown in target order once all have ended, its failure report on
+# standard error as when the target runs alone; any failure fails the whole.
+run_side_by_side() {
+  local slots=$1 seconds=$2
+  shift 2
+  local names running=0 failed=0 t
+  mapfile -t names <<<"$(targets)"
+  for t in "${names[@]}"; do
+    if [ "$running" -ge "$slots" ]; then
+      wait -n || failed=1
+      running=$((running - 1))
+    fi
+    run_one "$t" "$seconds" "$@" >"$build/$t.summary" 2>"$build/$t.failure" &
+    running=$((running + 1))
+  done
+  for ((; running > 0; running--)); do wait -n || failed=1; done
+  for t in "${names[@]}"; do
+    cat "$build/$t.summary"
+    cat "$build/$t.failure" >&2
+  done
+  return "$failed"
+}
+
 [ $# -ge 1 ] || usage
 case "$1" in
   list) targets; exit 0 ;;
@@ -86,17 +111,11 @@ build_fuzzers >/dev/null
 rm -rf "$build/seeds"
 "$build/fuzz/fuzz_seeds" "$build/seeds"
 if [ "$what" = all ]; then
-  for t in $(targets); do run_one "$t" "$seconds" "$@"; done
+  # libFuzzer runs on one thread: with no more targets at a time than cores,
+  # each still gets a core of its own for the whole time, however few cores.
+  run_side_by_side "$(nproc)" "$seconds" "$@"
 elif [ "$what" = campaign ]; then
-  pids=()
-  for t in $(targets); do
-    run_one "$t" "$seconds" "$@" >"$build/$t.summary" 2>&1 &
-    pids+=($!)
-  done
-  failed=0
-  for p in "${pids[@]}"; do wait "$p" || failed=1; done
-  for t in $(targets); do cat "$build/$t.summary"; done
-  exit $failed
+  run_side_by_side "$(targets | wc -l)" "$seconds" "$@"
 elif [[ " $(targets | tr '\n' ' ') " == *" $what "* ]]; then
   run_one "$what" "$seconds" "$@"
 else

@@ -9,8 +9,8 @@ fi
 jobs=$(nproc)
 "$root/scripts/build.sh" release
 "$root/scripts/build.sh" asan
-# Each fuzz target runs briefly from its seeds, before the tests, so that the
-# output still ends with CTest's summary.
+# Each fuzz target runs briefly from its seeds, side by side with the others,
+# before the tests, so that the output still ends with CTest's summary.
 "$root/scripts/fuzz.sh" all 30
 echo "== release tests"
 ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs"

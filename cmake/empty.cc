@@ -1,2 +1,0 @@
-// Placeholder so that a folder without sources still forms a library.
-namespace vescora_empty {}

@@ -1,2 +1,0 @@
-// Stand-in entry until the command exists.
-int main() { return 2; }
