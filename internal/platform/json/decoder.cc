@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "internal/platform/json/json.h"
-#include "internal/platform/json/valid_text.h"
 #include "internal/platform/strconv/strconv.h"
 #include "internal/platform/unicode/unicode.h"
 
@@ -231,7 +230,9 @@ bool Decoder::valueAllowed() const {
 }
 
 void Decoder::valueEnd() {
-  if (state_ == State::kArrayStart || state_ == State::kArrayValue) {
+  if (state_ == State::kTopValue) {
+    ++top_values_;
+  } else if (state_ == State::kArrayStart || state_ == State::kArrayValue) {
     state_ = State::kArrayComma;
   } else if (state_ == State::kObjectValue) {
     state_ = State::kObjectComma;
@@ -265,6 +266,12 @@ bool Decoder::More() {
 }
 
 Result<Token> Decoder::read(bool decode) {
+  Result<Token> tok = readToken(decode);
+  if (!tok.ok() && !tok.error().SameAs(ErrEOF())) faulted_ = true;
+  return tok;
+}
+
+Result<Token> Decoder::readToken(bool decode) {
   for (;;) {
     skipSpace();
     if (pos_ == in_.size()) return ErrEOF();
@@ -277,6 +284,11 @@ Result<Token> Decoder::read(bool decode) {
         if (!valueAllowed()) return tokenError(c);
         if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) {
           return SyntaxError(c, "exceeded max depth");
+        }
+        if (indexing_ && stack_.size() < TrustedText::kIndexedDepth) {
+          open_.push_back(starts_.size());
+          starts_.push_back(start);
+          ends_.push_back(start);
         }
         stack_.push_back(state_);
         state_ = c == '[' ? State::kArrayStart : State::kObjectStart;
@@ -294,6 +306,10 @@ Result<Token> Decoder::read(bool decode) {
         stack_.pop_back();
         valueEnd();
         ++pos_;
+        if (indexing_ && stack_.size() < TrustedText::kIndexedDepth) {
+          ends_[open_.back()] = pos_;
+          open_.pop_back();
+        }
         tok.kind = array ? TokenKind::kEndArray : TokenKind::kEndObject;
         tok.raw = in_.substr(start, 1);
         return tok;
@@ -354,8 +370,8 @@ Result<std::string_view> Decoder::NextValue() {
   const Token& tok = first.value();
   if (tok.kind != TokenKind::kBeginArray && tok.kind != TokenKind::kBeginObject) return tok.raw;
   const std::size_t start = pos_ - 1;
-  if (checked_) {
-    pos_ = SkipContainer(in_, start);
+  if (trusted_ != nullptr || skip_by_brackets_) {
+    pos_ = trusted_ != nullptr ? trusted_->SkipValue(start) : SkipContainer(in_, start);
     state_ = stack_.back();
     stack_.pop_back();
     valueEnd();
@@ -367,6 +383,15 @@ Result<std::string_view> Decoder::NextValue() {
     if (!next.ok()) return next.error();
   }
   return in_.substr(start, pos_ - start);
+}
+
+std::optional<TrustedText> Decoder::Trusted() {
+  skipSpace();
+  // A bracket skip has checked nothing, so its reader vouches for nothing.
+  if (skip_by_brackets_ || faulted_ || top_values_ != 1 || !stack_.empty() || pos_ != in_.size()) {
+    return std::nullopt;
+  }
+  return TrustedText(in_, std::move(starts_), std::move(ends_));
 }
 
 Error Decoder::End() {
