@@ -1,5 +1,6 @@
 #include "internal/platform/json/trusted_text.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "internal/platform/json/decoder.h"
@@ -29,9 +30,12 @@ std::size_t SkipContainer(std::string_view text, std::size_t i) {
 }
 
 std::string DecodeKey(std::string_view quoted) {
-  if (quoted.size() >= 2 && quoted.find('\\') == std::string_view::npos) {
-    return std::string(quoted.substr(1, quoted.size() - 2));
-  }
+  // Plain ASCII reads as written; escapes and other bytes (an invalid UTF-8
+  // byte reads as U+FFFD) are the token reader's to decode.
+  const bool plain = quoted.size() >= 2 && std::none_of(quoted.begin(), quoted.end(), [](char c) {
+                       return c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+                     });
+  if (plain) return std::string(quoted.substr(1, quoted.size() - 2));
   platform::Result<Token> token = Decoder(quoted).Next();
   return token.ok() ? std::move(token.value().text) : std::string();
 }
