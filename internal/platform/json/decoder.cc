@@ -139,6 +139,16 @@ Error scanString(std::string_view in, std::size_t& pos, std::string* out) {
   }
 }
 
+// A bracket's token, made fresh: the shared token of a read has its address
+// taken, so stores of the reader's counters and index could alias its empty
+// text, and moving it out would then copy that text through a call.
+Token bracket(TokenKind kind, std::string_view raw) {
+  Token tok;
+  tok.kind = kind;
+  tok.raw = raw;
+  return tok;
+}
+
 void skipDigits(std::string_view in, std::size_t& pos) {
   while (pos < in.size() && isDigit(in[pos])) ++pos;
 }
@@ -265,13 +275,12 @@ bool Decoder::More() {
   return pos_ < in_.size() && in_[pos_] != ']' && in_[pos_] != '}';
 }
 
-Result<Token> Decoder::read(bool decode) {
-  Result<Token> tok = readToken(decode);
-  if (!tok.ok() && !tok.error().SameAs(ErrEOF())) faulted_ = true;
-  return tok;
+Error Decoder::fault(Error err) {
+  faulted_ = true;
+  return err;
 }
 
-Result<Token> Decoder::readToken(bool decode) {
+Result<Token> Decoder::read(bool decode) {
   for (;;) {
     skipSpace();
     if (pos_ == in_.size()) return ErrEOF();
@@ -281,9 +290,9 @@ Result<Token> Decoder::readToken(bool decode) {
     switch (c) {
       case '[':
       case '{':
-        if (!valueAllowed()) return tokenError(c);
+        if (!valueAllowed()) return fault(tokenError(c));
         if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) {
-          return SyntaxError(c, "exceeded max depth");
+          return fault(SyntaxError(c, "exceeded max depth"));
         }
         if (indexing_ && stack_.size() < TrustedText::kIndexedDepth) {
           open_.push_back(starts_.size());
@@ -293,15 +302,14 @@ Result<Token> Decoder::readToken(bool decode) {
         stack_.push_back(state_);
         state_ = c == '[' ? State::kArrayStart : State::kObjectStart;
         ++pos_;
-        tok.kind = c == '[' ? TokenKind::kBeginArray : TokenKind::kBeginObject;
-        tok.raw = in_.substr(start, 1);
-        return tok;
+        return bracket(c == '[' ? TokenKind::kBeginArray : TokenKind::kBeginObject,
+                       in_.substr(start, 1));
       case ']':
       case '}': {
         const bool array = c == ']';
         const bool fits = array ? state_ == State::kArrayStart || state_ == State::kArrayComma
                                 : state_ == State::kObjectStart || state_ == State::kObjectComma;
-        if (!fits) return tokenError(c);
+        if (!fits) return fault(tokenError(c));
         state_ = stack_.back();
         stack_.pop_back();
         valueEnd();
@@ -310,12 +318,10 @@ Result<Token> Decoder::readToken(bool decode) {
           ends_[open_.back()] = pos_;
           open_.pop_back();
         }
-        tok.kind = array ? TokenKind::kEndArray : TokenKind::kEndObject;
-        tok.raw = in_.substr(start, 1);
-        return tok;
+        return bracket(array ? TokenKind::kEndArray : TokenKind::kEndObject, in_.substr(start, 1));
       }
       case ':':
-        if (state_ != State::kObjectColon) return tokenError(c);
+        if (state_ != State::kObjectColon) return fault(tokenError(c));
         state_ = State::kObjectValue;
         ++pos_;
         continue;
@@ -325,7 +331,7 @@ Result<Token> Decoder::readToken(bool decode) {
         } else if (state_ == State::kObjectComma) {
           state_ = State::kObjectKey;
         } else {
-          return tokenError(c);
+          return fault(tokenError(c));
         }
         ++pos_;
         continue;
@@ -333,7 +339,7 @@ Result<Token> Decoder::readToken(bool decode) {
         break;
     }
     const bool key = c == '"' && (state_ == State::kObjectStart || state_ == State::kObjectKey);
-    if (!key && !valueAllowed()) return tokenError(c);
+    if (!key && !valueAllowed()) return fault(tokenError(c));
     Error err;
     if (c == '"') {
       tok.kind = TokenKind::kString;
@@ -351,9 +357,9 @@ Result<Token> Decoder::readToken(bool decode) {
       tok.kind = TokenKind::kNull;
       err = scanLiteral(in_, pos_, "null");
     } else {
-      return SyntaxError(c, "looking for beginning of value");
+      return fault(SyntaxError(c, "looking for beginning of value"));
     }
-    if (err) return err;
+    if (err) return fault(std::move(err));
     tok.raw = in_.substr(start, pos_ - start);
     if (key) {
       state_ = State::kObjectColon;

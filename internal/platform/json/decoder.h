@@ -106,7 +106,7 @@ class Decoder {
   };
 
   Result<Token> read(bool decode);
-  Result<Token> readToken(bool decode);
+  Error fault(Error err);  // every fault but the plain end of input passes here
   bool valueAllowed() const;
   void valueEnd();
   Error tokenError(unsigned char c) const;
