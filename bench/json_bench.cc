@@ -71,9 +71,12 @@ BENCHMARK(BM_TokenWalk)->Unit(benchmark::kMillisecond);
 
 void BM_ShapeCheck(benchmark::State& state) {
   const std::string doc = largeManifest();
+  const platform::Result<platform::json::TrustedText> text = runtimeprotocol::walkStrict(doc);
+  if (!text.ok()) state.SkipWithError(text.error().Text().c_str());
   for (auto _ : state) {
+    if (!text.ok()) break;
     benchmark::DoNotOptimize(runtimeprotocol::exactFields(
-        doc, platform::json::typeOf<runtimeprotocol::Manifest>(), true));
+        text.value(), platform::json::typeOf<runtimeprotocol::Manifest>(), true));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(doc.size()));

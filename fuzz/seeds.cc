@@ -107,6 +107,12 @@ int main(int argc, char** argv) {
     Write("decode_map", "schema-" + std::to_string(i), kSchemas[i]);
   }
   Write("decode_map", "null", "null");
+  ManifestSeeds("trusted_text");
+  for (std::size_t i = 0; i < std::size(kSchemas); ++i) {
+    Write("trusted_text", "schema-" + std::to_string(i), kSchemas[i]);
+  }
+  Write("trusted_text", "strings",
+        R"( [ {"a"{": "}]", "a"{": [ ], "b": {"[": "\"}} , " ]" ,[[[[{}]]]], -1.5e3 ] )");
   Write("decode_map", "nested", R"({"a":[{"b":"<&>\u2028"},1e999,-0.5,true,null],"":{}})");
 
   ArchiveSeeds();

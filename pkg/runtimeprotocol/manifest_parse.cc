@@ -15,71 +15,68 @@
 
 #include "internal/platform/errors/errors.h"
 #include "internal/platform/json/json.h"
-#include "internal/platform/json/valid_text.h"
+#include "internal/platform/json/trusted_text.h"
 #include "pkg/runtimeprotocol/manifest.h"
 #include "pkg/runtimeprotocol/wire.h"
 
 namespace runtimeprotocol {
 namespace {
 
-// The members of one JSON object: decoded key to the raw text of its value.
-using Fields = std::map<std::string, std::string, std::less<>>;
+// The members of one JSON object: decoded key to the raw text of its value,
+// a view into the text that was read.
+using Fields = std::map<std::string, std::string_view, std::less<>>;
 
-platform::Result<Fields> readFields(std::string_view raw) {
-  platform::Result<std::vector<platform::json::RawMember>> members =
-      platform::json::ReadObjectRaw(raw);
-  if (!members.ok()) return members.error();
+// The fields of members the checking reader read; the last of a repeated key wins.
+Fields viewsOf(const std::vector<platform::json::RawMember>& members) {
   Fields fields;
-  for (auto& [key, value] : members.value()) fields.insert_or_assign(key, std::move(value));
+  for (const auto& [key, value] : members) fields.insert_or_assign(key, value);
   return fields;
 }
 
-// The members of an object inside a document that the token walk accepted,
+// The members of the object from `begin` to `end` of the walked document,
 // read from its bytes without checking them again: the token reader would
 // check, token by token, what is already known, and a list of a million items
 // made that the costliest part of the presence tests. Anything but an object
-// goes to the checking reader, whose faults are the contract. This form reads
-// the value from `begin` to `end` of an index already made.
-platform::Result<Fields> readCheckedFields(const platform::json::ValidText& text, std::size_t begin,
-                                           std::size_t end) {
-  if (begin == end || text.At(begin) != '{') return readFields(text.Slice(begin, end));
+// goes to the checking reader, whose faults are the contract.
+platform::Result<Fields> readTrustedFields(const platform::json::TrustedText& text,
+                                           std::size_t begin, std::size_t end) {
+  if (begin == end || text.At(begin) != '{') {
+    platform::Result<std::vector<platform::json::RawMember>> members =
+        platform::json::ReadObjectRaw(text.Slice(begin, end));
+    if (!members.ok()) return members.error();
+    return Fields();  // only null reads without a fault here, and it has no members
+  }
   Fields fields;
   platform::json::ForEachMember(
       text, begin, [&](std::string_view key, std::size_t value_begin, std::size_t value_end) {
-        fields.insert_or_assign(platform::json::DecodeKey(key),
-                                std::string(text.Slice(value_begin, value_end)));
+        fields.insert_or_assign(platform::json::DecodeKey(key), text.Slice(value_begin, value_end));
       });
   return fields;
 }
 
-platform::Result<Fields> readCheckedFields(std::string_view raw) {
-  const platform::json::ValidText text(raw);
-  return readCheckedFields(text, text.SkipSpace(0), raw.size());
-}
-
 // The raw value of `key`, or nullptr when the key is absent. The strict
 // decode has refused repeated keys, so one value per key is all there is.
-const std::string* find(const Fields& fields, std::string_view key) {
+const std::string_view* find(const Fields& fields, std::string_view key) {
   auto it = fields.find(key);
   return it == fields.end() ? nullptr : &it->second;
 }
 
-bool isNull(const std::string& raw) { return raw == "null"; }
+bool isNull(std::string_view raw) { return raw == "null"; }
 
 Error requireIn(const Fields& fields, const std::vector<std::string_view>& keys) {
   for (std::string_view key : keys) {
-    const std::string* raw = find(fields, key);
+    const std::string_view* raw = find(fields, key);
     if (raw == nullptr || isNull(*raw)) return Error::New("missing_field: " + std::string(key));
   }
   return {};
 }
 
-// Each item of the JSON list `raw`, taken from the walked document, must
-// carry every one of `keys`; read like readCheckedFields.
-Error requireInItems(std::string_view raw, const std::vector<std::string_view>& keys) {
-  const platform::json::ValidText text(raw);
-  const std::size_t begin = text.SkipSpace(0);
-  if (begin == raw.size() || text.At(begin) != '[') {
+// Each item of the JSON list `raw`, a member value of the walked document
+// `text`, must carry every one of `keys`; read like readTrustedFields.
+Error requireInItems(const platform::json::TrustedText& text, std::string_view raw,
+                     const std::vector<std::string_view>& keys) {
+  const std::size_t begin = text.PositionOf(raw);
+  if (raw.empty() || text.At(begin) != '[') {
     platform::Result<std::vector<std::string>> items = platform::json::ReadArrayRaw(raw);
     if (!items.ok()) return items.error();
     for (const std::string& item : items.value()) {
@@ -90,7 +87,7 @@ Error requireInItems(std::string_view raw, const std::vector<std::string_view>& 
   Error err;
   platform::json::ForEachItem(text, begin, [&](std::size_t item_begin, std::size_t item_end) {
     if (err) return;
-    platform::Result<Fields> fields = readCheckedFields(text, item_begin, item_end);
+    platform::Result<Fields> fields = readTrustedFields(text, item_begin, item_end);
     err = fields.ok() ? requireIn(fields.value(), keys) : fields.error();
   });
   return err;
@@ -116,7 +113,7 @@ constexpr PermissionGate kPermissionGates[] = {
 
 Error checkPermissionGates(const Fields& permissions, std::int64_t minor) {
   for (const PermissionGate& gate : kPermissionGates) {
-    const std::string* raw = find(permissions, gate.key);
+    const std::string_view* raw = find(permissions, gate.key);
     if (raw == nullptr) continue;
     const bool gated = minor < gate.lowestMinor;
     if (gate.gateBeforeNull && gated) return Error::New(std::string(gate.text));
@@ -140,9 +137,10 @@ const std::vector<ListSection>& listSections() {
   return kSections;
 }
 
-// Everything between the strict decode and Validate; `m` is fully decoded.
-Error checkPresence(std::string_view b, const Manifest& m) {
-  platform::Result<Fields> top = readCheckedFields(b);
+// Everything between the strict decode and Validate; `m` is fully decoded
+// from `text`.
+Error checkPresence(const platform::json::TrustedText& text, const Manifest& m) {
+  platform::Result<Fields> top = readTrustedFields(text, text.SkipSpace(0), text.size());
   if (!top.ok()) return top.error();
   const Fields& fields = top.value();
   if (Error err =
@@ -154,18 +152,20 @@ Error checkPresence(std::string_view b, const Manifest& m) {
   for (std::string_view requirement : {"host_api", "worker_protocol"}) {
     if (Error err = requireFields(*find(fields, requirement), {"major", "min_minor"})) return err;
   }
-  if (const std::string* bus = find(fields, "bus")) {
+  if (const std::string_view* bus = find(fields, "bus")) {
     if (Error err = requireBusFields(*bus)) return err;
   }
 
-  const std::string& permissionsRaw = *find(fields, "permissions");
-  platform::Result<Fields> permissions = readCheckedFields(permissionsRaw);
+  const std::string_view permissions_raw = *find(fields, "permissions");
+  const std::size_t permissions_begin = text.PositionOf(permissions_raw);
+  platform::Result<Fields> permissions =
+      readTrustedFields(text, permissions_begin, permissions_begin + permissions_raw.size());
   if (!permissions.ok()) return permissions.error();
   if (Error err = requireIn(permissions.value(), {"operations", "services"})) return err;
   if (Error err = checkPermissionGates(permissions.value(), m.HostAPI.MinMinor)) return err;
 
   for (const ListSection& section : listSections()) {
-    if (Error err = requireInItems(*find(fields, section.key), section.itemKeys)) return err;
+    if (Error err = requireInItems(text, *find(fields, section.key), section.itemKeys)) return err;
   }
   return {};
 }
@@ -173,19 +173,21 @@ Error checkPresence(std::string_view b, const Manifest& m) {
 }  // namespace
 
 Error requireFields(std::string_view raw, const std::vector<std::string_view>& keys) {
-  platform::Result<Fields> fields = readFields(raw);
-  if (!fields.ok()) return fields.error();
-  return requireIn(fields.value(), keys);
+  platform::Result<std::vector<platform::json::RawMember>> members =
+      platform::json::ReadObjectRaw(raw);
+  if (!members.ok()) return members.error();
+  return requireIn(viewsOf(members.value()), keys);
 }
 
 Error requireBusFields(std::string_view raw) {
-  platform::Result<Fields> fields = readFields(raw);
-  if (Error err =
-          fields.ok() ? requireIn(fields.value(), {"namespace", "exports"}) : fields.error()) {
+  platform::Result<std::vector<platform::json::RawMember>> members =
+      platform::json::ReadObjectRaw(raw);
+  const Fields fields = members.ok() ? viewsOf(members.value()) : Fields();
+  if (Error err = members.ok() ? requireIn(fields, {"namespace", "exports"}) : members.error()) {
     return platform::errors::Wrapf("bus: ", err);
   }
   platform::Result<std::vector<std::string>> exports =
-      platform::json::ReadArrayRaw(*find(fields.value(), "exports"));
+      platform::json::ReadArrayRaw(*find(fields, "exports"));
   if (!exports.ok()) return exports.error();
   for (const std::string& item : exports.value()) {
     if (Error err = requireFields(
@@ -198,8 +200,9 @@ Error requireBusFields(std::string_view raw) {
 
 ParsedManifest ParseManifest(std::string_view b) {
   ParsedManifest parsed;
-  parsed.err = decodeStrict(b, parsed.manifest, true);
-  if (!parsed.err) parsed.err = checkPresence(b, parsed.manifest);
+  platform::Result<platform::json::TrustedText> text = walkStrict(b);
+  parsed.err = text.ok() ? decodeTrusted(text.value(), parsed.manifest, true) : text.error();
+  if (!parsed.err) parsed.err = checkPresence(text.value(), parsed.manifest);
   if (!parsed.err) parsed.err = parsed.manifest.Validate();
   return parsed;
 }

@@ -10,7 +10,7 @@
 
 #include "internal/platform/ascii/ascii.h"
 #include "internal/platform/json/json.h"
-#include "internal/platform/json/valid_text.h"
+#include "internal/platform/json/trusted_text.h"
 #include "internal/platform/regexp/regexp.h"
 #include "internal/platform/strconv/strconv.h"
 #include "pkg/runtimeprotocol/wire.h"
@@ -20,7 +20,7 @@ namespace {
 
 using platform::json::DecodeKey;
 using platform::json::ForEachMember;
-using platform::json::ValidText;
+using platform::json::TrustedText;
 
 using platform::Error;
 using platform::ascii::IsDigit;
@@ -58,7 +58,7 @@ Error CheckBounds(const Schema& s) {
 }
 
 // The syntax pass over the node whose value begins at `begin` in `text`.
-Error NodeSyntax(const ValidText& text, std::size_t begin, int depth) {
+Error NodeSyntax(const TrustedText& text, std::size_t begin, int depth) {
   if (depth > MaxSchemaDepth) return Error::New("invalid_schema_depth");
   if (text.At(begin) != '{') return Error::New("invalid_schema");
   // Of several faulty members the one with the least key is reported, as a
@@ -162,11 +162,13 @@ Error schemaSyntax(std::string_view raw, int depth) {
   // The strict decoder's own text is dropped: any node that is not one clean
   // JSON object is simply "invalid_schema".
   std::optional<std::map<std::string, platform::json::RawMessage>> node;
-  if (decodeStrict(raw, node, false) || !node) return Error::New("invalid_schema");
+  platform::Result<TrustedText> text = walkStrict(raw);
+  if (!text.ok() || decodeTrusted(text.value(), node, false) || !node) {
+    return Error::New("invalid_schema");
+  }
   // Every node below is a value cut whole from this text, so it meets the
   // decoder's general rules too; only its kind and members remain to judge.
-  const ValidText text(raw);
-  return NodeSyntax(text, text.SkipSpace(0), depth);
+  return NodeSyntax(text.value(), text.value().SkipSpace(0), depth);
 }
 
 platform::Result<std::unique_ptr<Schema>> parseSchema(std::string_view b) {

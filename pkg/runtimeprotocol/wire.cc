@@ -6,6 +6,7 @@
 #include "pkg/runtimeprotocol/wire.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -143,8 +144,9 @@ std::string writeCleaned(const Piece& root, const std::vector<Container>& closed
 // One pass over the tokens of `raw`. A record, list or map opens a frame that
 // collects its cleaned members; every other value is judged by its declared
 // kind and kept compacted. The cleaned text is written once at the end.
-Result<std::string> exactFields(std::string_view raw, const json::TypeInfo& t, bool unknown) {
-  json::Decoder d(raw, /*checked=*/true);
+Result<std::string> exactFields(const json::TrustedText& raw, const json::TypeInfo& t,
+                                bool unknown) {
+  json::Decoder d(raw);
   std::vector<Frame> stack;
   std::vector<Container> closed;
   const json::TypeInfo* next = &t;  // kind of the value to read; none: an undeclared member
@@ -234,19 +236,32 @@ Result<std::string> exactFields(std::string_view raw, const json::TypeInfo& t, b
   }
 }
 
-Error decodeStrictAs(std::string_view b, const json::TypeInfo& t, void* target, bool unknown) {
+Result<json::TrustedText> walkStrict(std::string_view b) {
   if (!platform::unicode::ValidUTF8(b)) return Error::New("invalid_json: invalid UTF-8");
-  json::Decoder d(b);
+  json::Decoder d(b, json::Decoder::Index::kContainerEnds);
   if (Error err = walkJSON(d)) return Wrapf("invalid_json: ", err);
   if (Result<json::Token> more = d.Next(); more.ok() || !more.error().SameAs(json::ErrEOF())) {
     return Error::New("invalid_json: trailing value");
   }
+  std::optional<json::TrustedText> text = d.Trusted();
+  if (!text) return Error::New("invalid_json: trailing value");  // the walk above leaves none
+  return std::move(*text);
+}
+
+Error decodeTrustedAs(const json::TrustedText& b, const json::TypeInfo& t, void* target,
+                      bool unknown) {
   Result<std::string> cleaned = exactFields(b, t, unknown);
   if (!cleaned.ok()) return Wrapf("invalid_json: ", cleaned.error());
   if (Error err = json::Bind(cleaned.value(), t, target, json::KeyMatch::kExact)) {
     return Wrapf("invalid_json: ", err);
   }
   return {};
+}
+
+Error decodeStrictAs(std::string_view b, const json::TypeInfo& t, void* target, bool unknown) {
+  Result<json::TrustedText> text = walkStrict(b);
+  if (!text.ok()) return text.error();
+  return decodeTrustedAs(text.value(), t, target, unknown);
 }
 
 }  // namespace runtimeprotocol

@@ -12,6 +12,7 @@
 
 #include "internal/platform/errors/errors.h"
 #include "internal/platform/json/decoder.h"
+#include "internal/platform/json/trusted_text.h"
 #include "internal/platform/json/typeinfo.h"
 
 namespace runtimeprotocol {
@@ -21,12 +22,26 @@ namespace runtimeprotocol {
 platform::Error decodeStrictAs(std::string_view b, const platform::json::TypeInfo& t, void* target,
                                bool unknown);
 
+// The UTF-8 test and the token walk with its trailing-data test: `b` as text
+// the fast readers may trust, or the decode's fault.
+platform::Result<platform::json::TrustedText> walkStrict(std::string_view b);
+
+// The shape check and the typed stage, on text the token walk accepted.
+platform::Error decodeTrustedAs(const platform::json::TrustedText& b,
+                                const platform::json::TypeInfo& t, void* target, bool unknown);
+
 // Decodes `b` into `v`, a declared record or
 // std::optional<std::map<std::string, platform::json::RawMessage>>.
 // `unknown` true refuses undeclared keys; false drops them.
 template <class T>
 platform::Error decodeStrict(std::string_view b, T& v, bool unknown) {
   return decodeStrictAs(b, platform::json::typeOf<T>(), &v, unknown);
+}
+
+// decodeStrict after walkStrict, for callers that read the text again.
+template <class T>
+platform::Error decodeTrusted(const platform::json::TrustedText& b, T& v, bool unknown) {
+  return decodeTrustedAs(b, platform::json::typeOf<T>(), &v, unknown);
 }
 
 // The token walk: consumes exactly one value from `d`, refusing repeated keys
@@ -36,8 +51,8 @@ platform::Error walkJSON(platform::json::Decoder& d);
 // The shape check of one value `raw` of kind `t`, which the token walk has
 // accepted: the cleaned, compact text, or the first fault ("null for %s",
 // "unknown field %q", a type mismatch).
-platform::Result<std::string> exactFields(std::string_view raw, const platform::json::TypeInfo& t,
-                                          bool unknown);
+platform::Result<std::string> exactFields(const platform::json::TrustedText& raw,
+                                          const platform::json::TypeInfo& t, bool unknown);
 
 }  // namespace runtimeprotocol
 

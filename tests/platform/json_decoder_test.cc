@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "internal/platform/json/decoder.h"
 #include "internal/platform/json/json.h"
-#include "internal/platform/json/valid_text.h"
+#include "internal/platform/json/trusted_text.h"
 
 namespace platform::json {
 namespace {
@@ -117,12 +119,23 @@ TEST(DecoderTest, DepthLimitIsTenThousandOpenContainers) {
   EXPECT_EQ(firstFault(objects + "{"), "invalid character '{' exceeded max depth");
 }
 
+// `text`, one value read whole, as trusted text with its index.
+TrustedText Trust(std::string_view text) {
+  Decoder d(text, Decoder::Index::kContainerEnds);
+  EXPECT_TRUE(d.NextValue().ok());
+  std::optional<TrustedText> trusted = d.Trusted();
+  EXPECT_TRUE(trusted.has_value()) << text;
+  return trusted ? std::move(*trusted) : Trust("null");
+}
+
 TEST(DecoderTest, NextValueReturnsWholeValueText) {
-  // Checked input skips containers by their brackets; brackets and escaped
-  // quotes inside strings must not end them early.
-  for (const bool checked : {false, true}) {
-    SCOPED_TRACE(checked);
-    Decoder d(R"([ {"a": [1, "]}\"[{", {}]} , "x" ,[[ ],{"\\":"}"}]])", checked);
+  // Trusted input skips containers by its index; brackets and escaped quotes
+  // inside strings must not end them early.
+  constexpr std::string_view kText = R"([ {"a": [1, "]}\"[{", {}]} , "x" ,[[ ],{"\\":"}"}]])";
+  const TrustedText trusted = Trust(kText);
+  for (const bool from_trusted : {false, true}) {
+    SCOPED_TRACE(from_trusted);
+    Decoder d = from_trusted ? Decoder(trusted) : Decoder(kText);
     ASSERT_TRUE(d.Next().ok());
     Result<std::string_view> v = d.NextValue();
     ASSERT_TRUE(v.ok());
@@ -141,17 +154,43 @@ TEST(DecoderTest, NextValueReturnsWholeValueText) {
   }
 }
 
-TEST(ValidTextTest, MembersOfObjectsBelowTheIndexedDepth) {
+TEST(DecoderTest, TrustsOnlyOneWholeValueReadWithoutFault) {
+  const struct {
+    std::string_view text;
+    bool trusted;
+  } kCases[] = {
+      {" {\"a\": [1, {}]} \n", true},
+      {"\"s\"", true},
+      {"{", false},
+      {"[1}", false},
+      {"1 2", false},
+      {"1 x", false},
+      {"", false},
+      {"[] ]", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    Decoder d(c.text);
+    (void)d.NextValue();
+    (void)d.NextValue();  // a second value, where one follows
+    EXPECT_EQ(d.Trusted().has_value(), c.trusted);
+  }
+  Decoder skipping = Decoder::SkippingByBrackets("[x");
+  ASSERT_TRUE(skipping.NextValue().ok());  // the skip checks nothing
+  EXPECT_FALSE(skipping.Trusted());
+}
+
+TEST(TrustedTextTest, MembersOfObjectsBelowTheIndexedDepth) {
   // Objects nested 200 deep, each {"k":"[{","v":<next>,"w":[]}.
   const std::string tail = R"(,"w":[]})";
   std::string text = "0";
   for (int i = 0; i < 200; ++i) text = R"({"k":"[{","v":)" + text + tail;
-  const ValidText valid(text);
+  const TrustedText trusted = Trust(text);
   std::size_t at = 0;
   for (int depth = 0; depth < 200; ++depth) {
     std::vector<std::string> keys;
     std::size_t next = 0;
-    ForEachMember(valid, at, [&](std::string_view key, std::size_t begin, std::size_t end) {
+    ForEachMember(trusted, at, [&](std::string_view key, std::size_t begin, std::size_t end) {
       keys.emplace_back(key);
       if (key == "\"v\"") {
         next = begin;
@@ -164,6 +203,29 @@ TEST(ValidTextTest, MembersOfObjectsBelowTheIndexedDepth) {
   EXPECT_EQ(text[at], '0');
   EXPECT_EQ(SkipContainer(text, 0), text.size());
   EXPECT_EQ(SkipContainer(R"(["\"]")", 0), 6u);  // unclosed: the end of the text
+}
+
+TEST(TrustedTextTest, ReadersStayWithinTheTextFromAnyPosition) {
+  // A position inside a string or past a value reads the bytes wrongly but
+  // never past the end; the sanitizers watch the reads.
+  for (std::string_view text :
+       {R"("{")", R"("[")", R"({"a":"{\"}"})", R"([1,"]",{"b":[{"}":2}]}])"}) {
+    SCOPED_TRACE(text);
+    const std::string copy(text);  // no byte beyond the text to lean on
+    const TrustedText trusted = Trust(copy);
+    for (std::size_t i = 0; i <= copy.size() + 1; ++i) {
+      auto within = [&](std::size_t begin, std::size_t end) {
+        EXPECT_LE(begin, end);
+        EXPECT_LE(trusted.Slice(begin, end).size(), copy.size());
+      };
+      ForEachMember(trusted, i, [&](std::string_view key, std::size_t begin, std::size_t end) {
+        (void)DecodeKey(key);
+        within(begin, end);
+      });
+      ForEachItem(trusted, i, within);
+      EXPECT_LE(trusted.SkipValue(i), std::max(i, copy.size()));
+    }
+  }
 }
 
 TEST(ReadRawTest, ObjectMembersInInputOrder) {

@@ -281,19 +281,24 @@ TEST(DecodeStrictTest, RawMembersHoldTheCleanedText) {
             "invalid_json: json: cannot unmarshal array into value of type object");
 }
 
+// The shape check of `raw` as a Probe, once the token walk has accepted it.
+platform::Result<std::string> probeFields(std::string_view raw) {
+  platform::Result<platform::json::TrustedText> text = walkStrict(raw);
+  if (!text.ok()) return text.error();
+  return exactFields(text.value(), platform::json::typeOf<Probe>(), false);
+}
+
 TEST(ExactFieldsTest, WritesMembersInKeyOrderDroppingUndeclared) {
   platform::Result<std::string> r =
-      exactFields(R"( {"text": "<", "zzz": 1, "int" : 2, "rec": {"s":"a"}} )",
-                  platform::json::typeOf<Probe>(), false);
+      probeFields(R"( {"text": "<", "zzz": 1, "int" : 2, "rec": {"s":"a"}} )");
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.value(), R"({"int":2,"rec":{"s":"a"},"text":"\u003c"})");
 }
 
 TEST(ExactFieldsTest, WritesListItemsInOrderAroundNestedValues) {
-  platform::Result<std::string> r = exactFields(
+  platform::Result<std::string> r = probeFields(
       R"({"values": [ 1 , [ 2 , 3 ], null, {"k": [ true , null ]}, "<" ], "list": [ 1 , 2,3 ],)"
-      R"( "recs": [ {"s":"a"}, {"s" : "b"} ], "map": {"b": "1", "a": "2"}})",
-      platform::json::typeOf<Probe>(), false);
+      R"( "recs": [ {"s":"a"}, {"s" : "b"} ], "map": {"b": "1", "a": "2"}})");
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.value(), R"({"list":[1,2,3],"map":{"a":"2","b":"1"},"recs":[{"s":"a"},{"s":"b"}],)"
                        R"("values":[1,[2,3],null,{"k":[true,null]},"\u003c"]})");

@@ -19,7 +19,7 @@ namespace {
 class Binder {
  public:
   Binder(std::string_view text, const TypeInfo& root, KeyMatch match)
-      : d_(text, /*checked=*/true), root_(root), match_(match) {}
+      : d_(Decoder::SkippingByBrackets(text)), root_(root), match_(match) {}
 
   Error Run(void* target) {
     if (Error err = bindValue(root_, target)) return err;

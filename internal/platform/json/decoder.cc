@@ -7,7 +7,6 @@
 
 #include "internal/platform/ascii/ascii.h"
 #include "internal/platform/json/json.h"
-#include "internal/platform/json/valid_text.h"
 #include "internal/platform/strconv/strconv.h"
 #include "internal/platform/unicode/unicode.h"
 
@@ -17,19 +16,14 @@ namespace {
 using ascii::IsDigit;
 using ascii::IsJSONSpace;
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using ascii::HexValue;
 
 // The four hex digits at `s` as a code unit, or -1.
 int hex4(std::string_view s) {
   if (s.size() < 4) return -1;
   int v = 0;
   for (int i = 0; i < 4; ++i) {
-    const int h = hexValue(s[i]);
+    const int h = HexValue(s[i]);
     if (h < 0) return -1;
     v = v * 16 + h;
   }
@@ -114,7 +108,7 @@ Error scanString(std::string_view in, std::size_t& pos, std::string* out) {
     int unit = 0;
     for (int i = 0; i < 4; ++i, ++pos) {
       if (pos == in.size()) return ErrUnexpectedEOF();
-      const int h = hexValue(in[pos]);
+      const int h = HexValue(in[pos]);
       if (h < 0) {
         return SyntaxError(static_cast<unsigned char>(in[pos]),
                            "in \\u hexadecimal character escape");
@@ -139,6 +133,16 @@ Error scanString(std::string_view in, std::size_t& pos, std::string* out) {
     }
     unicode::AppendRune(*out, rune);
   }
+}
+
+// A bracket's token, made fresh: the shared token of a read has its address
+// taken, so stores of the reader's counters and index could alias its empty
+// text, and moving it out would then copy that text through a call.
+Token bracket(TokenKind kind, std::string_view raw) {
+  Token tok;
+  tok.kind = kind;
+  tok.raw = raw;
+  return tok;
 }
 
 void skipDigits(std::string_view in, std::size_t& pos) {
@@ -232,7 +236,9 @@ bool Decoder::valueAllowed() const {
 }
 
 void Decoder::valueEnd() {
-  if (state_ == State::kArrayStart || state_ == State::kArrayValue) {
+  if (state_ == State::kTopValue) {
+    ++top_values_;
+  } else if (state_ == State::kArrayStart || state_ == State::kArrayValue) {
     state_ = State::kArrayComma;
   } else if (state_ == State::kObjectValue) {
     state_ = State::kObjectComma;
@@ -265,6 +271,11 @@ bool Decoder::More() {
   return pos_ < in_.size() && in_[pos_] != ']' && in_[pos_] != '}';
 }
 
+Error Decoder::fault(Error err) {
+  faulted_ = true;
+  return err;
+}
+
 Result<Token> Decoder::read(bool decode) {
   for (;;) {
     skipSpace();
@@ -275,32 +286,38 @@ Result<Token> Decoder::read(bool decode) {
     switch (c) {
       case '[':
       case '{':
-        if (!valueAllowed()) return tokenError(c);
+        if (!valueAllowed()) return fault(tokenError(c));
         if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) {
-          return SyntaxError(c, "exceeded max depth");
+          return fault(SyntaxError(c, "exceeded max depth"));
+        }
+        if (indexing_ && stack_.size() < TrustedText::kIndexedDepth) {
+          open_.push_back(starts_.size());
+          starts_.push_back(start);
+          ends_.push_back(start);
         }
         stack_.push_back(state_);
         state_ = c == '[' ? State::kArrayStart : State::kObjectStart;
         ++pos_;
-        tok.kind = c == '[' ? TokenKind::kBeginArray : TokenKind::kBeginObject;
-        tok.raw = in_.substr(start, 1);
-        return tok;
+        return bracket(c == '[' ? TokenKind::kBeginArray : TokenKind::kBeginObject,
+                       in_.substr(start, 1));
       case ']':
       case '}': {
         const bool array = c == ']';
         const bool fits = array ? state_ == State::kArrayStart || state_ == State::kArrayComma
                                 : state_ == State::kObjectStart || state_ == State::kObjectComma;
-        if (!fits) return tokenError(c);
+        if (!fits) return fault(tokenError(c));
         state_ = stack_.back();
         stack_.pop_back();
         valueEnd();
         ++pos_;
-        tok.kind = array ? TokenKind::kEndArray : TokenKind::kEndObject;
-        tok.raw = in_.substr(start, 1);
-        return tok;
+        if (indexing_ && stack_.size() < TrustedText::kIndexedDepth) {
+          ends_[open_.back()] = pos_;
+          open_.pop_back();
+        }
+        return bracket(array ? TokenKind::kEndArray : TokenKind::kEndObject, in_.substr(start, 1));
       }
       case ':':
-        if (state_ != State::kObjectColon) return tokenError(c);
+        if (state_ != State::kObjectColon) return fault(tokenError(c));
         state_ = State::kObjectValue;
         ++pos_;
         continue;
@@ -310,7 +327,7 @@ Result<Token> Decoder::read(bool decode) {
         } else if (state_ == State::kObjectComma) {
           state_ = State::kObjectKey;
         } else {
-          return tokenError(c);
+          return fault(tokenError(c));
         }
         ++pos_;
         continue;
@@ -318,7 +335,7 @@ Result<Token> Decoder::read(bool decode) {
         break;
     }
     const bool key = c == '"' && (state_ == State::kObjectStart || state_ == State::kObjectKey);
-    if (!key && !valueAllowed()) return tokenError(c);
+    if (!key && !valueAllowed()) return fault(tokenError(c));
     Error err;
     if (c == '"') {
       tok.kind = TokenKind::kString;
@@ -336,9 +353,9 @@ Result<Token> Decoder::read(bool decode) {
       tok.kind = TokenKind::kNull;
       err = scanLiteral(in_, pos_, "null");
     } else {
-      return SyntaxError(c, "looking for beginning of value");
+      return fault(SyntaxError(c, "looking for beginning of value"));
     }
-    if (err) return err;
+    if (err) return fault(std::move(err));
     tok.raw = in_.substr(start, pos_ - start);
     if (key) {
       state_ = State::kObjectColon;
@@ -355,8 +372,8 @@ Result<std::string_view> Decoder::NextValue() {
   const Token& tok = first.value();
   if (tok.kind != TokenKind::kBeginArray && tok.kind != TokenKind::kBeginObject) return tok.raw;
   const std::size_t start = pos_ - 1;
-  if (checked_) {
-    pos_ = SkipContainer(in_, start);
+  if (trusted_ != nullptr || skip_by_brackets_) {
+    pos_ = trusted_ != nullptr ? trusted_->SkipValue(start) : SkipContainer(in_, start);
     state_ = stack_.back();
     stack_.pop_back();
     valueEnd();
@@ -368,6 +385,15 @@ Result<std::string_view> Decoder::NextValue() {
     if (!next.ok()) return next.error();
   }
   return in_.substr(start, pos_ - start);
+}
+
+std::optional<TrustedText> Decoder::Trusted() {
+  skipSpace();
+  // A bracket skip has checked nothing, so its reader vouches for nothing.
+  if (skip_by_brackets_ || faulted_ || top_values_ != 1 || !stack_.empty() || pos_ != in_.size()) {
+    return std::nullopt;
+  }
+  return TrustedText(in_, std::move(starts_), std::move(ends_));
 }
 
 Error Decoder::End() {

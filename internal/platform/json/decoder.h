@@ -10,11 +10,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "internal/platform/errors/errors.h"
+#include "internal/platform/json/trusted_text.h"
 
 namespace platform::json {
 
@@ -46,9 +48,27 @@ Error SyntaxError(unsigned char c, std::string_view context);
 
 class Decoder {
  public:
-  // With `checked`, the input is known to be valid JSON (a checking reader has
-  // accepted it), and NextValue skips a container by its brackets alone.
-  explicit Decoder(std::string_view input, bool checked = false) : in_(input), checked_(checked) {}
+  // What the reader keeps of the containers it reads, for Trusted().
+  enum class Index : std::uint8_t { kNone, kContainerEnds };
+
+  explicit Decoder(std::string_view input, Index index = Index::kNone)
+      : in_(input), indexing_(index == Index::kContainerEnds) {}
+
+  // A reader of text known to be valid with no TrustedText to show for it:
+  // the strict decoder's cleaned text, which this program wrote out of values
+  // it had read, or text read whole just before. NextValue finds a
+  // container's end by its brackets alone; on other text it returns wrong
+  // values, but never reads past the end.
+  static Decoder SkippingByBrackets(std::string_view valid) {
+    Decoder d(valid);
+    d.skip_by_brackets_ = true;
+    return d;
+  }
+
+  // Reads text this reader has accepted before: NextValue skips a container
+  // through the index of container ends, and never checks what it skips.
+  // `text` must outlive the reader.
+  explicit Decoder(const TrustedText& text) : in_(text.Text()), trusted_(&text) {}
 
   // The next token. ErrEOF() at the end of the input. With `decodeStrings`, a
   // string token's text is decoded (each invalid UTF-8 byte and each lone
@@ -66,6 +86,12 @@ class Decoder {
   // Fails unless only white space remains.
   Error End();
 
+  // The input as trusted text, once exactly one whole value has been read with
+  // no fault and only white space follows it; otherwise none, and always none
+  // from a reader that skips by brackets. The index holds
+  // the containers read token by token, when asked for at construction.
+  std::optional<TrustedText> Trusted();
+
  private:
   enum class State : std::uint8_t {
     kTopValue,
@@ -80,16 +106,26 @@ class Decoder {
   };
 
   Result<Token> read(bool decode);
+  Error fault(Error err);  // every fault but the plain end of input passes here
   bool valueAllowed() const;
   void valueEnd();
   Error tokenError(unsigned char c) const;
   void skipSpace();
 
   std::string_view in_;
-  bool checked_;
+  const TrustedText* trusted_ = nullptr;
+  bool indexing_ = false;
+  bool skip_by_brackets_ = false;
+  bool faulted_ = false;        // a read failed other than at the plain end of input
+  std::size_t top_values_ = 0;  // whole values read at the top level
   std::size_t pos_ = 0;
   State state_ = State::kTopValue;
   std::vector<State> stack_;  // the state to return to when each open container closes
+  // The index of container ends, while indexing: each container's first byte
+  // and one past its last, and which of them are still open.
+  std::vector<std::size_t> starts_;
+  std::vector<std::size_t> ends_;
+  std::vector<std::size_t> open_;
 };
 
 }  // namespace platform::json
