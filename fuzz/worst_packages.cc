@@ -21,7 +21,7 @@ namespace {
 using testsupport::ZipArchive;
 using testsupport::ZipEntry;
 
-constexpr std::size_t kManifestBytes = 1 << 20;
+constexpr std::size_t kMaxManifestBytes = 1 << 20;
 
 // A valid manifest at host API 1.10, with room for permissions and exports.
 std::string Manifest(std::string_view permissions, std::string_view exports) {
@@ -44,7 +44,7 @@ std::string Package(const std::string& manifest) {
 }
 
 // Room left in a 1 MiB manifest once `fixed` bytes of it are written.
-std::size_t Room(std::size_t fixed) { return kManifestBytes - fixed - 64; }
+std::size_t Room(std::size_t fixed) { return kMaxManifestBytes - fixed - 64; }
 
 // `i` as four decimal digits, so that numbered texts all have one length.
 std::string FixedWidth(std::size_t i) {

@@ -5,15 +5,15 @@
 
 #include "cmd/vescora-plugin-check/run.h"
 #include "internal/platform/buffer/buffer.h"
-#include "internal/platform/sysio/sysio.h"
+#include "internal/platform/os/os.h"
 
 int main(int argc, char** argv) {
   platform::buffer::TuneHeap();
-  platform::sysio::PrepareProcess();
+  platform::os::PrepareProcess();
   // With no arguments at all, not even the program's name, nothing follows it.
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  platform::sysio::DescriptorWriter out(1, "/dev/stdout");
-  platform::sysio::DescriptorWriter err(2, "/dev/stderr");
+  platform::os::DescriptorWriter out(1, "/dev/stdout");
+  platform::os::DescriptorWriter err(2, "/dev/stderr");
   return plugincheck::run(args, out, err);
 }

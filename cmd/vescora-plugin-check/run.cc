@@ -65,7 +65,7 @@ constexpr std::size_t kReadLimit = static_cast<std::size_t>(pluginartifact::MaxA
 // run may need: pages the file does not reach are never touched. Faulting in
 // fresh 4 KiB pages costs more than hashing them, so the buffer asks for huge
 // pages.
-struct Archive {
+struct ArchiveBytes {
   platform::buffer::Buffer bytes;
   std::size_t size = 0;
   std::string_view view() const { return {bytes.get(), size}; }
@@ -92,13 +92,13 @@ ReadOutcome judgeStatus(const struct stat& status) {
 // file before anything else is done with them. The path may name another file
 // by the time it is opened, so the descriptor is judged again on its own
 // status, exactly as the path was.
-ReadOutcome readArchive(const std::string& path, Archive* archive) {
+ReadOutcome readArchive(const std::string& path, ArchiveBytes* archive) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) return ReadOutcome::kNoStatus;
   if (const ReadOutcome verdict = judgeStatus(status); verdict != ReadOutcome::kRead) {
     return verdict;
   }
-  const int fd = platform::sysio::OpenForReading(path);
+  const int fd = platform::os::OpenForReading(path);
   if (fd < 0) return ReadOutcome::kOpenFailed;
   const ReadOutcome verdict =
       fstat(fd, &status) != 0 ? ReadOutcome::kNoStatus : judgeStatus(status);
@@ -131,8 +131,8 @@ std::string lowerASCII(std::string s) {
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, platform::sysio::Writer& out,
-        platform::sysio::Writer& err) {
+int run(const std::vector<std::string>& args, platform::os::Writer& out,
+        platform::os::Writer& err) {
   report result;
   // Every outcome but help and -version ends here; a report that cannot be
   // written turns any outcome into status 2.
@@ -191,7 +191,7 @@ int run(const std::vector<std::string>& args, platform::sysio::Writer& out,
 
   // No report carries the system's own error text: each failure has its
   // fixed message.
-  Archive archive;
+  ArchiveBytes archive;
   switch (readArchive(path, &archive)) {
     case ReadOutcome::kRead:
       break;

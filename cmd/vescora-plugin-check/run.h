@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/platform/sysio/sysio.h"
+#include "internal/platform/os/os.h"
 
 namespace plugincheck {
 
@@ -21,8 +21,7 @@ inline constexpr std::string_view kUsage =
 // Checks the plugin package that `args` (the arguments after the program
 // name) names and returns the exit status: 0 valid, usage or build
 // information printed; 1 package rejected; 2 argument, input or output error.
-int run(const std::vector<std::string>& args, platform::sysio::Writer& out,
-        platform::sysio::Writer& err);
+int run(const std::vector<std::string>& args, platform::os::Writer& out, platform::os::Writer& err);
 
 }  // namespace plugincheck
 

@@ -25,7 +25,7 @@ using platform::Error;
 
 constexpr std::string_view kManifestName = "manifest.json";
 // manifest.json is held to the runtime protocol's frame limit instead of MaxFileBytes.
-constexpr std::int64_t kManifestBytes = runtimeprotocol::MaxFrameBytes;
+constexpr std::int64_t kMaxManifestBytes = runtimeprotocol::MaxFrameBytes;
 
 Error fault(std::string_view reason) {
   return platform::errors::Wrapf("", ErrInvalid, std::string(": ").append(reason));
@@ -228,7 +228,7 @@ platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
 
     const std::int64_t remaining = MaxExpandedBytes - total;
     std::int64_t limit = std::min(MaxFileBytes, remaining);
-    if (name == kManifestName) limit = kManifestBytes;
+    if (name == kManifestName) limit = kMaxManifestBytes;
     if (dir) limit = 0;
     const std::uint64_t declared = entry.uncompressed_size;
     if (declared > static_cast<std::uint64_t>(limit) ||

@@ -81,8 +81,9 @@ Info readSettings(Info info, const Settings::value_type& settings) {
 
 }  // namespace
 
-bool lowerHexPattern::Matches(std::string_view text) const {
-  return (text.size() == length || text.size() == otherLength) && platform::ascii::IsLowerHex(text);
+bool LowerHexPattern::Matches(std::string_view text) const {
+  return (text.size() == lengths[0] || text.size() == lengths[1]) &&
+         platform::ascii::IsLowerHex(text);
 }
 
 Source cleanSource(Source source) {

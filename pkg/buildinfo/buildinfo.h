@@ -85,18 +85,17 @@ Info read(std::string_view encoded, const Settings& b);
 // `source` with every member that fails its test replaced by "unknown".
 Source cleanSource(Source source);
 
-// A whole-text matcher for lowercase hexadecimal digits of one of two lengths.
-// The end admits nothing after the last digit, not even a line break.
-struct lowerHexPattern {
-  std::size_t length;
-  std::size_t otherLength;
+// A whole-text matcher for lowercase hexadecimal digits of either of two
+// lengths. The end admits nothing after the last digit, not even a line break.
+struct LowerHexPattern {
+  std::size_t lengths[2];
   bool Matches(std::string_view text) const;
 };
 
 // A commit: exactly 40 or exactly 64 lowercase hexadecimal digits.
-inline constexpr lowerHexPattern commitPattern{40, 64};
+inline constexpr LowerHexPattern commitPattern{{40, 64}};
 // A SHA-256 digest: exactly 64 lowercase hexadecimal digits.
-inline constexpr lowerHexPattern hashPattern{64, 64};
+inline constexpr LowerHexPattern hashPattern{{64, 64}};
 
 }  // namespace buildinfo
 

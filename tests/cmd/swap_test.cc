@@ -11,7 +11,7 @@
 #include <string>
 
 #include "cmd/vescora-plugin-check/run.h"
-#include "internal/platform/sysio/sysio.h"
+#include "internal/platform/os/os.h"
 #include "tests/support/string_writer.h"
 
 namespace {
@@ -35,10 +35,10 @@ class SwapTest : public ::testing::Test {
     char pattern[] = "/tmp/vescora-swap-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    platform::sysio::SetBeforeOpenForTesting(&SwapBeforeOpen);
+    platform::os::SetBeforeOpenForTesting(&SwapBeforeOpen);
   }
   void TearDown() override {
-    platform::sysio::SetBeforeOpenForTesting(nullptr);
+    platform::os::SetBeforeOpenForTesting(nullptr);
     fs::remove_all(dir_);
   }
   fs::path dir_;

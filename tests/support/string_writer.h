@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "internal/platform/sysio/sysio.h"
+#include "internal/platform/os/os.h"
 
 namespace testsupport {
 
-class StringWriter : public platform::sysio::Writer {
+class StringWriter : public platform::os::Writer {
  public:
   platform::Error Write(std::string_view text) override {
     text_.append(text);

@@ -1,4 +1,4 @@
-#include "internal/platform/sysio/sysio.h"
+#include "internal/platform/os/os.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace platform::sysio {
+namespace platform::os {
 
 namespace {
 
@@ -56,4 +56,4 @@ Error DescriptorWriter::Write(std::string_view text) {
   return Error();
 }
 
-}  // namespace platform::sysio
+}  // namespace platform::os

@@ -4,15 +4,15 @@
 //
 // Not a buffered stream library: every Write hands its text to the kernel at
 // once, so that a failed write is known before the exit status is chosen.
-#ifndef VESCORA_INTERNAL_PLATFORM_SYSIO_SYSIO_H_
-#define VESCORA_INTERNAL_PLATFORM_SYSIO_SYSIO_H_
+#ifndef VESCORA_INTERNAL_PLATFORM_OS_OS_H_
+#define VESCORA_INTERNAL_PLATFORM_OS_OS_H_
 
 #include <string>
 #include <string_view>
 
 #include "internal/platform/errors/errors.h"
 
-namespace platform::sysio {
+namespace platform::os {
 
 // Opens each closed descriptor among 0, 1 and 2 on /dev/null for reading and
 // writing, so that no file the process opens later lands on a standard
@@ -53,6 +53,6 @@ class DescriptorWriter : public Writer {
   std::string name_;
 };
 
-}  // namespace platform::sysio
+}  // namespace platform::os
 
-#endif  // VESCORA_INTERNAL_PLATFORM_SYSIO_SYSIO_H_
+#endif  // VESCORA_INTERNAL_PLATFORM_OS_OS_H_
