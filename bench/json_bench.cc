@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string largeManifest() {
+std::string LargeManifest() {
   constexpr std::size_t kTargetBytes = 1 << 20;
   std::string subscriptions;
   std::string exports;
@@ -40,7 +40,7 @@ std::string largeManifest() {
 }
 
 void BM_DecodeStrictManifest(benchmark::State& state) {
-  const std::string doc = largeManifest();
+  const std::string doc = LargeManifest();
   for (auto _ : state) {
     runtimeprotocol::Manifest m;
     platform::Error err = runtimeprotocol::decodeStrict(doc, m, true);
@@ -59,7 +59,7 @@ namespace {
 
 // The passes one by one, to see where the time of a decode goes.
 void BM_TokenWalk(benchmark::State& state) {
-  const std::string doc = largeManifest();
+  const std::string doc = LargeManifest();
   for (auto _ : state) {
     platform::json::Decoder d(doc);
     benchmark::DoNotOptimize(runtimeprotocol::walkJSON(d));
@@ -70,13 +70,13 @@ void BM_TokenWalk(benchmark::State& state) {
 BENCHMARK(BM_TokenWalk)->Unit(benchmark::kMillisecond);
 
 void BM_ShapeCheck(benchmark::State& state) {
-  const std::string doc = largeManifest();
-  const platform::Result<platform::json::TrustedText> text = runtimeprotocol::walkStrict(doc);
+  const std::string doc = LargeManifest();
+  const platform::Result<platform::json::TrustedText> text = runtimeprotocol::WalkStrict(doc);
   if (!text.ok()) state.SkipWithError(text.error().Text().c_str());
   for (auto _ : state) {
     if (!text.ok()) break;
     benchmark::DoNotOptimize(runtimeprotocol::exactFields(
-        text.value(), platform::json::typeOf<runtimeprotocol::Manifest>(), true));
+        text.value(), platform::json::TypeOf<runtimeprotocol::Manifest>(), true));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(doc.size()));

@@ -140,7 +140,7 @@ class TextSource {
   std::array<std::string, kRecentLines> recent_;
 };
 
-std::string randomBytes(Random& random, std::size_t bytes) {
+std::string RandomBytes(Random& random, std::size_t bytes) {
   std::string out(bytes, '\0');
   for (std::size_t i = 0; i < bytes; i += 8) {
     const std::uint64_t v = random.Next();
@@ -150,7 +150,7 @@ std::string randomBytes(Random& random, std::size_t bytes) {
   return out;
 }
 
-testsupport::ZipEntry file(std::string name, std::string content, std::uint16_t method) {
+testsupport::ZipEntry File(std::string name, std::string content, std::uint16_t method) {
   testsupport::ZipEntry e;
   e.name = std::move(name);
   e.content = std::move(content);
@@ -161,80 +161,80 @@ testsupport::ZipEntry file(std::string name, std::string content, std::uint16_t 
   return e;
 }
 
-testsupport::ZipEntry directory(std::string name) {
-  testsupport::ZipEntry e = file(std::move(name), "", 0);
+testsupport::ZipEntry Directory(std::string name) {
+  testsupport::ZipEntry e = File(std::move(name), "", 0);
   e.external_attributes = testsupport::UnixMode(040755);
   return e;
 }
 
 // The manifest and its entrypoint, deflated.
-std::vector<testsupport::ZipEntry> plugin() {
-  return {file("manifest.json", std::string(kManifest), 8),
-          file("main.py", std::string(kEntrypoint), 8)};
+std::vector<testsupport::ZipEntry> Plugin() {
+  return {File("manifest.json", std::string(kManifest), 8),
+          File("main.py", std::string(kEntrypoint), 8)};
 }
 
-std::uint64_t contentBytes(const std::vector<testsupport::ZipEntry>& entries) {
+std::uint64_t ContentBytes(const std::vector<testsupport::ZipEntry>& entries) {
   std::uint64_t n = 0;
   for (const auto& e : entries) n += e.content.size();
   return n;
 }
 
-testsupport::ZipArchive bigDeflate() {
+testsupport::ZipArchive BigDeflate() {
   Random random(1);
   TextSource text(random);
-  testsupport::ZipArchive a{.entries = plugin()};
+  testsupport::ZipArchive a{.entries = Plugin()};
   constexpr int kParts = 4;
-  const std::uint64_t left = MaxExpandedBytes - contentBytes(a.entries);
+  const std::uint64_t left = MaxExpandedBytes - ContentBytes(a.entries);
   for (int i = 0; i < kParts; ++i) {
     const std::uint64_t bytes =
         i + 1 < kParts ? left / kParts : left - (kParts - 1) * (left / kParts);
-    a.entries.push_back(file("data/part-" + std::to_string(i) + ".txt", text.Text(bytes), 8));
+    a.entries.push_back(File("data/part-" + std::to_string(i) + ".txt", text.Text(bytes), 8));
   }
   return a;
 }
 
-testsupport::ZipArchive bigStored() {
+testsupport::ZipArchive BigStored() {
   Random random(2);
-  testsupport::ZipArchive a{.entries = plugin()};
+  testsupport::ZipArchive a{.entries = Plugin()};
   // Leaves 64 KiB under the limit for the headers and the small entries.
   constexpr int kBlobs = 8;
   constexpr std::uint64_t kBlobBytes = (MaxArchiveBytes - 65536) / kBlobs;
   for (int i = 0; i < kBlobs; ++i) {
     a.entries.push_back(
-        file("assets/blob-" + std::to_string(i) + ".bin", randomBytes(random, kBlobBytes), 0));
+        File("assets/blob-" + std::to_string(i) + ".bin", RandomBytes(random, kBlobBytes), 0));
   }
   return a;
 }
 
-testsupport::ZipArchive manySmall() {
+testsupport::ZipArchive ManySmall() {
   Random random(3);
   TextSource text(random);
-  testsupport::ZipArchive a{.entries = plugin()};
+  testsupport::ZipArchive a{.entries = Plugin()};
   constexpr std::size_t kMaxEntries = 4096;
   for (std::size_t i = 0; a.entries.size() < kMaxEntries; ++i) {
     a.entries.push_back(
-        file("src/mod" + std::to_string(i / 64) + "/file" + std::to_string(i) + ".py",
+        File("src/mod" + std::to_string(i / 64) + "/file" + std::to_string(i) + ".py",
              text.Text(random.Between(1024, 7 * 1024)), 8));
   }
   return a;
 }
 
-testsupport::ZipArchive typical() {
+testsupport::ZipArchive Typical() {
   Random random(4);
   TextSource text(random);
-  testsupport::ZipArchive a{.entries = plugin()};
+  testsupport::ZipArchive a{.entries = Plugin()};
   for (std::string_view d : {"lib/", "lib/core/", "lib/util/", "assets/", "docs/"}) {
-    a.entries.push_back(directory(std::string(d)));
+    a.entries.push_back(Directory(std::string(d)));
   }
-  a.entries.push_back(file("README.md", text.Text(6000), 8));
+  a.entries.push_back(File("README.md", text.Text(6000), 8));
   static constexpr std::array<std::string_view, 3> kTextDirs = {"lib/core/", "lib/util/", "docs/"};
   for (int i = 0; i < 150; ++i) {
-    a.entries.push_back(file(std::string(kTextDirs[i % 3]) + "file" + std::to_string(i) + ".py",
+    a.entries.push_back(File(std::string(kTextDirs[i % 3]) + "file" + std::to_string(i) + ".py",
                              text.Text(random.Between(2048, 30 * 1024)), 8));
   }
   for (int i = 0; i < 45; ++i) {
-    a.entries.push_back(file("assets/image" + std::to_string(i) + ".png",
-                             randomBytes(random, random.Between(10 * 1024, 50 * 1024)), 0));
+    a.entries.push_back(File("assets/image" + std::to_string(i) + ".png",
+                             RandomBytes(random, random.Between(10 * 1024, 50 * 1024)), 0));
   }
   return a;
 }
@@ -248,17 +248,17 @@ std::vector<std::string_view> PackageNames() {
 std::optional<Package> MakePackage(std::string_view name) {
   testsupport::ZipArchive a;
   if (name == "big-deflate") {
-    a = bigDeflate();
+    a = BigDeflate();
   } else if (name == "big-stored") {
-    a = bigStored();
+    a = BigStored();
   } else if (name == "many-small") {
-    a = manySmall();
+    a = ManySmall();
   } else if (name == "typical") {
-    a = typical();
+    a = Typical();
   } else {
     return std::nullopt;
   }
-  return Package{testsupport::Build(a), contentBytes(a.entries), a.entries.size()};
+  return Package{testsupport::Build(a), ContentBytes(a.entries), a.entries.size()};
 }
 
 }  // namespace benchsupport

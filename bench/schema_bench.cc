@@ -14,7 +14,7 @@ namespace {
 
 // `nested` fills the deepest node's enum with deeply nested empty lists,
 // otherwise with zeros.
-std::string deepSchema(bool nested) {
+std::string DeepSchema(bool nested) {
   constexpr std::size_t kTargetBytes = 1 << 20;
   std::string bulk;
   if (nested) {
@@ -33,7 +33,7 @@ std::string deepSchema(bool nested) {
 
 template <class Pass>
 void run(benchmark::State& state, Pass pass) {
-  const std::string schema = deepSchema(state.range(0) != 0);
+  const std::string schema = DeepSchema(state.range(0) != 0);
   for (auto _ : state) {
     platform::Error err = pass(schema);
     if (err) state.SkipWithError(err.Text().c_str());

@@ -18,7 +18,7 @@ struct Prepared {
   std::string digest;
 };
 
-const Prepared& prepared(const std::string& name) {
+const Prepared& PreparedPackage(const std::string& name) {
   static std::map<std::string, Prepared> cache;
   auto it = cache.find(name);
   if (it == cache.end()) {
@@ -30,7 +30,7 @@ const Prepared& prepared(const std::string& name) {
 }
 
 void BM_Verify(benchmark::State& state, const std::string& name) {
-  const Prepared& p = prepared(name);
+  const Prepared& p = PreparedPackage(name);
   for (auto _ : state) {
     auto bundle = pluginartifact::Verify(p.package.archive, p.digest);
     if (!bundle.ok()) state.SkipWithError(bundle.error().Text().c_str());

@@ -10,14 +10,14 @@
 
 namespace {
 
-const std::string& manySmall() {
+const std::string& ManySmall() {
   static const std::string archive = benchsupport::MakePackage("many-small")->archive;
   return archive;
 }
 
 // The many-small archive opened once, outside the timed loop.
-std::optional<platform::zip::Archive> openManySmall(benchmark::State& state) {
-  auto opened = platform::zip::Archive::Open(manySmall());
+std::optional<platform::zip::Archive> OpenManySmall(benchmark::State& state) {
+  auto opened = platform::zip::Archive::Open(ManySmall());
   if (!opened.ok()) {
     state.SkipWithError("the archive does not open");
     return std::nullopt;
@@ -26,7 +26,7 @@ std::optional<platform::zip::Archive> openManySmall(benchmark::State& state) {
 }
 
 void BM_ZipOpen(benchmark::State& state) {
-  const std::string& archive = manySmall();
+  const std::string& archive = ManySmall();
   for (auto _ : state) {
     auto result = platform::zip::Archive::Open(archive);
     if (!result.ok()) state.SkipWithError("the archive does not open");
@@ -37,7 +37,7 @@ void BM_ZipOpen(benchmark::State& state) {
 BENCHMARK(BM_ZipOpen)->Unit(benchmark::kMicrosecond);
 
 void BM_ZipWalk(benchmark::State& state) {
-  const auto opened = openManySmall(state);
+  const auto opened = OpenManySmall(state);
   if (!opened) return;
   for (auto _ : state) {
     std::uint64_t bytes = 0;
@@ -51,8 +51,8 @@ BENCHMARK(BM_ZipWalk)->Unit(benchmark::kMicrosecond);
 // Opening each entry and inflating it into a buffer of its declared size,
 // without the name rules: the reader's share of verifying many small entries.
 void BM_ZipReadAllSmallEntries(benchmark::State& state) {
-  const std::string& archive = manySmall();
-  const auto opened = openManySmall(state);
+  const std::string& archive = ManySmall();
+  const auto opened = OpenManySmall(state);
   if (!opened) return;
   std::string out;
   std::int64_t bytes = 0;

@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool whole = reader.NextValue().ok() && !reader.End();
   std::optional<TrustedText> text = reader.Trusted();
   FUZZ_CHECK(text.has_value() == whole, b);
-  const Result<TrustedText> strict = runtimeprotocol::walkStrict(b);
+  const Result<TrustedText> strict = runtimeprotocol::WalkStrict(b);
   if (strict.ok()) FUZZ_CHECK(text.has_value(), "the strict walk accepted what the reader refused");
   if (!text) return 0;
 

@@ -81,7 +81,7 @@ enum class ReadOutcome {
 };
 
 // What a file's status allows: kRead for a regular file within the limit.
-ReadOutcome judgeStatus(const struct stat& status) {
+ReadOutcome JudgeStatus(const struct stat& status) {
   if (!S_ISREG(status.st_mode)) return ReadOutcome::kNotRegular;
   if (status.st_size > pluginartifact::MaxArchiveBytes) return ReadOutcome::kTooLarge;
   return ReadOutcome::kRead;
@@ -92,16 +92,16 @@ ReadOutcome judgeStatus(const struct stat& status) {
 // file before anything else is done with them. The path may name another file
 // by the time it is opened, so the descriptor is judged again on its own
 // status, exactly as the path was.
-ReadOutcome readArchive(const std::string& path, ArchiveBytes* archive) {
+ReadOutcome ReadArchive(const std::string& path, ArchiveBytes* archive) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) return ReadOutcome::kNoStatus;
-  if (const ReadOutcome verdict = judgeStatus(status); verdict != ReadOutcome::kRead) {
+  if (const ReadOutcome verdict = JudgeStatus(status); verdict != ReadOutcome::kRead) {
     return verdict;
   }
   const int fd = platform::os::OpenForReading(path);
   if (fd < 0) return ReadOutcome::kOpenFailed;
   const ReadOutcome verdict =
-      fstat(fd, &status) != 0 ? ReadOutcome::kNoStatus : judgeStatus(status);
+      fstat(fd, &status) != 0 ? ReadOutcome::kNoStatus : JudgeStatus(status);
   if (verdict != ReadOutcome::kRead) {
     close(fd);
     return verdict;
@@ -122,7 +122,7 @@ ReadOutcome readArchive(const std::string& path, ArchiveBytes* archive) {
   return failed ? ReadOutcome::kReadFailed : ReadOutcome::kRead;
 }
 
-std::string lowerASCII(std::string s) {
+std::string LowerAscii(std::string s) {
   for (char& c : s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
@@ -183,7 +183,7 @@ int run(const std::vector<std::string>& args, platform::os::Writer& out,
   });
   if (hash_supplied) {
     // Letters are lowered first, so digits in either case pass.
-    expected = lowerASCII(expected);
+    expected = LowerAscii(expected);
     if (expected.size() != 64 || !platform::ascii::IsLowerHex(expected)) {
       return emit(2, "invalid_arguments", "sha256 must contain 64 hexadecimal characters");
     }
@@ -192,7 +192,7 @@ int run(const std::vector<std::string>& args, platform::os::Writer& out,
   // No report carries the system's own error text: each failure has its
   // fixed message.
   ArchiveBytes archive;
-  switch (readArchive(path, &archive)) {
+  switch (ReadArchive(path, &archive)) {
     case ReadOutcome::kRead:
       break;
     case ReadOutcome::kNoStatus:

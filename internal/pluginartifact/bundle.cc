@@ -27,18 +27,18 @@ constexpr std::string_view kManifestName = "manifest.json";
 // manifest.json is held to the runtime protocol's frame limit instead of MaxFileBytes.
 constexpr std::int64_t kMaxManifestBytes = runtimeprotocol::MaxFrameBytes;
 
-Error fault(std::string_view reason) {
+Error Fault(std::string_view reason) {
   return platform::errors::Wrapf("", ErrInvalid, std::string(": ").append(reason));
 }
 
-Error manifestFault(const Error& inner) {
+Error ManifestFault(const Error& inner) {
   return Error::Wrap(ErrInvalid.Text() + ": manifest: " + inner.Text(), {ErrInvalid, inner});
 }
 
 // The sum of the declared sizes, at most MaxExpandedBytes: all that the
 // accepted entries can hold, since each yields exactly its declared size and
 // their total is held to that limit.
-std::size_t storageBytes(const platform::zip::Archive& archive) {
+std::size_t StorageBytes(const platform::zip::Archive& archive) {
   std::uint64_t sum = 0;
   for (const platform::zip::Entry& entry : archive) {
     sum += std::min<std::uint64_t>(entry.uncompressed_size, MaxExpandedBytes);
@@ -116,9 +116,9 @@ class PathTree {
         // component's spelling can differ.
         const PathNode& node = nodes_[child];
         if (node.spelling.substr(start) != name.substr(start, end - start)) {
-          return fault("case_conflict");
+          return Fault("case_conflict");
         }
-        if (node.directory != want_dir) return fault("path_conflict");
+        if (node.directory != want_dir) return Fault("path_conflict");
       }
       at = child;
       start = end + 1;
@@ -165,19 +165,19 @@ std::string_view Bundle::Names::Append(std::string_view name) {
 }
 
 platform::Result<std::unique_ptr<Bundle>> Verify(std::string_view data, std::string_view expected) {
-  if (data.size() > static_cast<std::uint64_t>(MaxArchiveBytes)) return fault("archive_too_large");
+  if (data.size() > static_cast<std::uint64_t>(MaxArchiveBytes)) return Fault("archive_too_large");
   return VerifyHashed(data, expected, platform::sha256::HexDigest(data));
 }
 
 platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
                                                        std::string_view expected,
                                                        std::string_view digest) {
-  if (data.size() > static_cast<std::uint64_t>(MaxArchiveBytes)) return fault("archive_too_large");
-  if (digest != expected) return fault("hash_mismatch");
+  if (data.size() > static_cast<std::uint64_t>(MaxArchiveBytes)) return Fault("archive_too_large");
+  if (digest != expected) return Fault("hash_mismatch");
   platform::Result<platform::zip::Archive> archive = platform::zip::Archive::Open(data);
-  if (!archive.ok()) return fault("invalid_zip");
+  if (!archive.ok()) return Fault("invalid_zip");
   if (archive.value().size() > static_cast<std::uint64_t>(MaxEntries)) {
-    return fault("too_many_entries");
+    return Fault("too_many_entries");
   }
 
   // Each accepted name is at most MaxPathBytes and no longer than its entry's.
@@ -187,7 +187,7 @@ platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
   }
   std::unique_ptr<Bundle> bundle(new Bundle(name_bytes));
   bundle->digest_ = std::string(expected);
-  std::size_t storage_bytes = storageBytes(archive.value());
+  std::size_t storage_bytes = StorageBytes(archive.value());
   bundle->storage_ = platform::buffer::Allocate(storage_bytes);
   // Without storage every entry that has bytes is refused, at its own turn.
   if (!bundle->storage_) storage_bytes = 0;
@@ -204,23 +204,23 @@ platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
                             entry.type == platform::zip::FileType::kDirectory;
     if (name.size() > static_cast<std::size_t>(MaxPathBytes) || !plain_type ||
         !runtimeprotocol::SafeRelativePath(name)) {
-      return fault("unsafe_entry");
+      return Fault("unsafe_entry");
     }
 
     // The tree's spellings and the directory list view the bundle's copy.
     name = bundle->names_.Append(name);
 
     std::string folded = platform::unicode::ToUpper(name);
-    if (paths.Seen(folded)) return fault("duplicate_entry");
+    if (paths.Seen(folded)) return Fault("duplicate_entry");
 
     const std::int64_t depth = std::count(name.begin(), name.end(), '/') + 1;
-    if (depth > MaxPathDepth) return fault("path_too_deep");
+    if (depth > MaxPathDepth) return Fault("path_too_deep");
 
     std::size_t start = 0;
     for (std::size_t end = 0; start <= name.size(); start = end + 1) {
       end = std::min(name.find('/', start), name.size());
       if (end - start > static_cast<std::size_t>(MaxComponentBytes)) {
-        return fault("component_too_long");
+        return Fault("component_too_long");
       }
     }
     // The name counts as seen from here on: any later fault ends the call.
@@ -233,19 +233,19 @@ platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
     const std::uint64_t declared = entry.uncompressed_size;
     if (declared > static_cast<std::uint64_t>(limit) ||
         declared > static_cast<std::uint64_t>(remaining)) {
-      return fault("expanded_size_exceeded");
+      return Fault("expanded_size_exceeded");
     }
 
     platform::Result<platform::zip::EntryReader> reader =
         platform::zip::EntryReader::Open(data, entry);
-    if (!reader.ok()) return fault("entry_open_failed");
+    if (!reader.ok()) return Fault("entry_open_failed");
     // The reader yields exactly the declared size or fails, and that size is
     // within `limit` and `remaining`: nothing more is read, and the body
     // needs no second size test.
     // An entry this process cannot hold is refused like one it cannot read.
-    if (declared > storage_bytes - stored) return fault("entry_corrupt");
+    if (declared > storage_bytes - stored) return Fault("entry_corrupt");
     const std::span<char> body(bundle->storage_.get() + stored, declared);
-    if (reader.value().ReadAll(body)) return fault("entry_corrupt");
+    if (reader.value().ReadAll(body)) return Fault("entry_corrupt");
     stored += declared;
     total += static_cast<std::int64_t>(declared);
     if (!dir) bundle->files_.emplace(std::string(name), std::string_view(body.data(), body.size()));
@@ -254,10 +254,10 @@ platform::Result<std::unique_ptr<Bundle>> VerifyHashed(std::string_view data,
   bundle->directories_ = paths.Directories();
 
   const auto manifest = bundle->files_.find(std::string(kManifestName));
-  if (manifest == bundle->files_.end()) return fault("missing_manifest");
+  if (manifest == bundle->files_.end()) return Fault("missing_manifest");
   runtimeprotocol::ParsedManifest parsed = runtimeprotocol::ParseManifest(manifest->second);
-  if (parsed.err) return manifestFault(parsed.err);
-  if (!bundle->files_.contains(parsed.manifest.Entrypoint)) return fault("missing_entrypoint");
+  if (parsed.err) return ManifestFault(parsed.err);
+  if (!bundle->files_.contains(parsed.manifest.Entrypoint)) return Fault("missing_entrypoint");
   bundle->manifest_ = std::move(parsed.manifest);
   return bundle;
 }

@@ -17,23 +17,23 @@ constexpr std::string_view kUnknown = "unknown";
 
 // The record before any source is read: every text "unknown" except the
 // three that describe the running build.
-Info startingInfo() {
+Info StartingInfo() {
   Info info;
   info.SchemaVersion = 1;
   info.ProductVersion = kUnknown;
   info.Provenance = kUnknown;
   info.Source = {std::string(kUnknown), std::string(kUnknown)};
   info.BuiltAt = kUnknown;
-  info.ToolchainVersion = toolchainVersion();
-  info.BuildOS = buildOS();
-  info.BuildArch = buildArch();
+  info.ToolchainVersion = ToolchainVersion();
+  info.BuildOS = BuildOs();
+  info.BuildArch = BuildArch();
   info.BundledSDKHash = kUnknown;
   info.BundledTasksHash = kUnknown;
   return info;
 }
 
 // The stamp's time in UTC without its fraction, or "unknown".
-std::string utcSeconds(std::string_view text) {
+std::string UtcSeconds(std::string_view text) {
   const auto parsed = platform::rfc3339::Parse(text);
   if (!parsed.ok()) return std::string(kUnknown);
   auto formatted = platform::rfc3339::FormatUTCSeconds(parsed.value());
@@ -41,11 +41,11 @@ std::string utcSeconds(std::string_view text) {
   return std::move(formatted).value();
 }
 
-std::string hashOrUnknown(const std::string& text) {
+std::string HashOrUnknown(const std::string& text) {
   return hashPattern.Matches(text) ? text : std::string(kUnknown);
 }
 
-Info readStamp(Info info, std::string_view encoded) {
+Info ReadStamp(Info info, std::string_view encoded) {
   const auto decoded = platform::base64::StdDecode(encoded);
   Info stamp;
   // The reading is lenient: keys match exactly, else regardless of letter
@@ -59,13 +59,13 @@ Info readStamp(Info info, std::string_view encoded) {
   info.Provenance = "package_build";
   if (!stamp.ProductVersion.empty()) info.ProductVersion = stamp.ProductVersion;
   info.Source = cleanSource(stamp.Source);
-  info.BuiltAt = utcSeconds(stamp.BuiltAt);
-  info.BundledSDKHash = hashOrUnknown(stamp.BundledSDKHash);
-  info.BundledTasksHash = hashOrUnknown(stamp.BundledTasksHash);
+  info.BuiltAt = UtcSeconds(stamp.BuiltAt);
+  info.BundledSDKHash = HashOrUnknown(stamp.BundledSDKHash);
+  info.BundledTasksHash = HashOrUnknown(stamp.BundledTasksHash);
   return info;
 }
 
-Info readSettings(Info info, const Settings::value_type& settings) {
+Info ReadSettings(Info info, const Settings::value_type& settings) {
   for (const auto& [key, value] : settings) {
     if (key == "vcs.revision") {
       info.Source.Commit = value;
@@ -93,12 +93,12 @@ Source cleanSource(Source source) {
 }
 
 Info read(std::string_view encoded, const Settings& b) {
-  Info info = startingInfo();
-  if (!encoded.empty()) return readStamp(std::move(info), encoded);
+  Info info = StartingInfo();
+  if (!encoded.empty()) return ReadStamp(std::move(info), encoded);
   if (!b) return info;
-  return readSettings(std::move(info), *b);
+  return ReadSettings(std::move(info), *b);
 }
 
-Info Current() { return read(Encoded, recordedSettings()); }
+Info Current() { return read(Encoded, RecordedSettings()); }
 
 }  // namespace buildinfo

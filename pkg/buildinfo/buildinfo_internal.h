@@ -12,15 +12,15 @@ namespace buildinfo {
 
 // "vcs.revision" and "vcs.modified" of the checkout the executable was built
 // from; an empty list when it was not built from a git checkout.
-Settings recordedSettings();
+Settings RecordedSettings();
 
 // The compiler's version text, e.g. "gcc 12.2.0" or "clang 14.0.6".
-std::string_view toolchainVersion();
+std::string_view ToolchainVersion();
 
 // The target in the manifest's vocabulary: "linux", "darwin", "windows" and
 // "amd64", "arm64" (other architectures by their own name).
-std::string_view buildOS();
-std::string_view buildArch();
+std::string_view BuildOs();
+std::string_view BuildArch();
 
 }  // namespace buildinfo
 

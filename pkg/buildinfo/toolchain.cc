@@ -13,7 +13,7 @@ constexpr std::string_view TrimRight(std::string_view text) {
 
 }  // namespace
 
-std::string_view toolchainVersion() {
+std::string_view ToolchainVersion() {
 #if defined(__clang__)
   static constexpr char kText[] = "clang " __clang_version__;
 #elif defined(__GNUC__)
@@ -24,7 +24,7 @@ std::string_view toolchainVersion() {
   return TrimRight(kText);
 }
 
-std::string_view buildOS() {
+std::string_view BuildOs() {
 #if defined(__linux__)
   return "linux";
 #elif defined(__APPLE__)
@@ -36,7 +36,7 @@ std::string_view buildOS() {
 #endif
 }
 
-std::string_view buildArch() {
+std::string_view BuildArch() {
 #if defined(__x86_64__) || defined(_M_X64)
   return "amd64";
 #elif defined(__aarch64__) || defined(_M_ARM64)

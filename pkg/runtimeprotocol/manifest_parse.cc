@@ -27,7 +27,7 @@ namespace {
 using Fields = std::map<std::string, std::string_view, std::less<>>;
 
 // The fields of members the checking reader read; the last of a repeated key wins.
-Fields viewsOf(const std::vector<platform::json::RawMember>& members) {
+Fields ViewsOf(const std::vector<platform::json::RawMember>& members) {
   Fields fields;
   for (const auto& [key, value] : members) fields.insert_or_assign(key, value);
   return fields;
@@ -38,7 +38,7 @@ Fields viewsOf(const std::vector<platform::json::RawMember>& members) {
 // check, token by token, what is already known, and a list of a million items
 // made that the costliest part of the presence tests. Anything but an object
 // goes to the checking reader, whose faults are the contract.
-platform::Result<Fields> readTrustedFields(const platform::json::TrustedText& text,
+platform::Result<Fields> ReadTrustedFields(const platform::json::TrustedText& text,
                                            std::size_t begin, std::size_t end) {
   if (begin == end || text.At(begin) != '{') {
     platform::Result<std::vector<platform::json::RawMember>> members =
@@ -56,24 +56,24 @@ platform::Result<Fields> readTrustedFields(const platform::json::TrustedText& te
 
 // The raw value of `key`, or nullptr when the key is absent. The strict
 // decode has refused repeated keys, so one value per key is all there is.
-const std::string_view* find(const Fields& fields, std::string_view key) {
+const std::string_view* Find(const Fields& fields, std::string_view key) {
   auto it = fields.find(key);
   return it == fields.end() ? nullptr : &it->second;
 }
 
-bool isNull(std::string_view raw) { return raw == "null"; }
+bool IsNull(std::string_view raw) { return raw == "null"; }
 
-Error requireIn(const Fields& fields, const std::vector<std::string_view>& keys) {
+Error RequireIn(const Fields& fields, const std::vector<std::string_view>& keys) {
   for (std::string_view key : keys) {
-    const std::string_view* raw = find(fields, key);
-    if (raw == nullptr || isNull(*raw)) return Error::New("missing_field: " + std::string(key));
+    const std::string_view* raw = Find(fields, key);
+    if (raw == nullptr || IsNull(*raw)) return Error::New("missing_field: " + std::string(key));
   }
   return {};
 }
 
 // Each item of the JSON list `raw`, a member value of the walked document
-// `text`, must carry every one of `keys`; read like readTrustedFields.
-Error requireInItems(const platform::json::TrustedText& text, std::string_view raw,
+// `text`, must carry every one of `keys`; read like ReadTrustedFields.
+Error RequireInItems(const platform::json::TrustedText& text, std::string_view raw,
                      const std::vector<std::string_view>& keys) {
   const std::size_t begin = text.PositionOf(raw);
   if (raw.empty() || text.At(begin) != '[') {
@@ -87,8 +87,8 @@ Error requireInItems(const platform::json::TrustedText& text, std::string_view r
   Error err;
   platform::json::ForEachItem(text, begin, [&](std::size_t item_begin, std::size_t item_end) {
     if (err) return;
-    platform::Result<Fields> fields = readTrustedFields(text, item_begin, item_end);
-    err = fields.ok() ? requireIn(fields.value(), keys) : fields.error();
+    platform::Result<Fields> fields = ReadTrustedFields(text, item_begin, item_end);
+    err = fields.ok() ? RequireIn(fields.value(), keys) : fields.error();
   });
   return err;
 }
@@ -97,9 +97,9 @@ Error requireInItems(const platform::json::TrustedText& text, std::string_view r
 // "packet_observe_ids" alone tests its gate before its null.
 struct PermissionGate {
   std::string_view key;
-  std::int64_t lowestMinor;
+  std::int64_t lowest_minor;
   std::string_view text;
-  bool gateBeforeNull = false;
+  bool gate_before_null = false;
 };
 
 constexpr PermissionGate kPermissionGates[] = {
@@ -111,13 +111,13 @@ constexpr PermissionGate kPermissionGates[] = {
     {"packet_preview_ids", 3, "permission_requires_host_api_minor_3"},
 };
 
-Error checkPermissionGates(const Fields& permissions, std::int64_t minor) {
+Error CheckPermissionGates(const Fields& permissions, std::int64_t minor) {
   for (const PermissionGate& gate : kPermissionGates) {
-    const std::string_view* raw = find(permissions, gate.key);
+    const std::string_view* raw = Find(permissions, gate.key);
     if (raw == nullptr) continue;
-    const bool gated = minor < gate.lowestMinor;
-    if (gate.gateBeforeNull && gated) return Error::New(std::string(gate.text));
-    if (isNull(*raw)) return Error::New("invalid_permission: " + std::string(gate.key));
+    const bool gated = minor < gate.lowest_minor;
+    if (gate.gate_before_null && gated) return Error::New(std::string(gate.text));
+    if (IsNull(*raw)) return Error::New("invalid_permission: " + std::string(gate.key));
     if (gated) return Error::New(std::string(gate.text));
   }
   return {};
@@ -125,10 +125,10 @@ Error checkPermissionGates(const Fields& permissions, std::int64_t minor) {
 
 struct ListSection {
   std::string_view key;
-  std::vector<std::string_view> itemKeys;
+  std::vector<std::string_view> item_keys;
 };
 
-const std::vector<ListSection>& listSections() {
+const std::vector<ListSection>& ListSections() {
   static const std::vector<ListSection> kSections = {
       {"subscriptions", {"name", "kind", "delivery"}},
       {"dependencies", {"id", "major", "min_version"}},
@@ -139,33 +139,33 @@ const std::vector<ListSection>& listSections() {
 
 // Everything between the strict decode and Validate; `m` is fully decoded
 // from `text`.
-Error checkPresence(const platform::json::TrustedText& text, const Manifest& m) {
-  platform::Result<Fields> top = readTrustedFields(text, text.SkipSpace(0), text.size());
+Error CheckPresence(const platform::json::TrustedText& text, const Manifest& m) {
+  platform::Result<Fields> top = ReadTrustedFields(text, text.SkipSpace(0), text.size());
   if (!top.ok()) return top.error();
   const Fields& fields = top.value();
   if (Error err =
-          requireIn(fields, {"manifest_version", "id", "version", "host_api", "worker_protocol",
+          RequireIn(fields, {"manifest_version", "id", "version", "host_api", "worker_protocol",
                              "runtime", "entrypoint", "mode", "session_required", "state_version",
                              "subscriptions", "permissions", "dependencies", "exports"})) {
     return err;
   }
   for (std::string_view requirement : {"host_api", "worker_protocol"}) {
-    if (Error err = requireFields(*find(fields, requirement), {"major", "min_minor"})) return err;
+    if (Error err = requireFields(*Find(fields, requirement), {"major", "min_minor"})) return err;
   }
-  if (const std::string_view* bus = find(fields, "bus")) {
+  if (const std::string_view* bus = Find(fields, "bus")) {
     if (Error err = requireBusFields(*bus)) return err;
   }
 
-  const std::string_view permissions_raw = *find(fields, "permissions");
+  const std::string_view permissions_raw = *Find(fields, "permissions");
   const std::size_t permissions_begin = text.PositionOf(permissions_raw);
   platform::Result<Fields> permissions =
-      readTrustedFields(text, permissions_begin, permissions_begin + permissions_raw.size());
+      ReadTrustedFields(text, permissions_begin, permissions_begin + permissions_raw.size());
   if (!permissions.ok()) return permissions.error();
-  if (Error err = requireIn(permissions.value(), {"operations", "services"})) return err;
-  if (Error err = checkPermissionGates(permissions.value(), m.HostAPI.MinMinor)) return err;
+  if (Error err = RequireIn(permissions.value(), {"operations", "services"})) return err;
+  if (Error err = CheckPermissionGates(permissions.value(), m.HostAPI.MinMinor)) return err;
 
-  for (const ListSection& section : listSections()) {
-    if (Error err = requireInItems(text, *find(fields, section.key), section.itemKeys)) return err;
+  for (const ListSection& section : ListSections()) {
+    if (Error err = RequireInItems(text, *Find(fields, section.key), section.item_keys)) return err;
   }
   return {};
 }
@@ -176,18 +176,18 @@ Error requireFields(std::string_view raw, const std::vector<std::string_view>& k
   platform::Result<std::vector<platform::json::RawMember>> members =
       platform::json::ReadObjectRaw(raw);
   if (!members.ok()) return members.error();
-  return requireIn(viewsOf(members.value()), keys);
+  return RequireIn(ViewsOf(members.value()), keys);
 }
 
 Error requireBusFields(std::string_view raw) {
   platform::Result<std::vector<platform::json::RawMember>> members =
       platform::json::ReadObjectRaw(raw);
-  const Fields fields = members.ok() ? viewsOf(members.value()) : Fields();
-  if (Error err = members.ok() ? requireIn(fields, {"namespace", "exports"}) : members.error()) {
+  const Fields fields = members.ok() ? ViewsOf(members.value()) : Fields();
+  if (Error err = members.ok() ? RequireIn(fields, {"namespace", "exports"}) : members.error()) {
     return platform::errors::Wrapf("bus: ", err);
   }
   platform::Result<std::vector<std::string>> exports =
-      platform::json::ReadArrayRaw(*find(fields, "exports"));
+      platform::json::ReadArrayRaw(*Find(fields, "exports"));
   if (!exports.ok()) return exports.error();
   for (const std::string& item : exports.value()) {
     if (Error err = requireFields(
@@ -200,9 +200,9 @@ Error requireBusFields(std::string_view raw) {
 
 ParsedManifest ParseManifest(std::string_view b) {
   ParsedManifest parsed;
-  platform::Result<platform::json::TrustedText> text = walkStrict(b);
-  parsed.err = text.ok() ? decodeTrusted(text.value(), parsed.manifest, true) : text.error();
-  if (!parsed.err) parsed.err = checkPresence(text.value(), parsed.manifest);
+  platform::Result<platform::json::TrustedText> text = WalkStrict(b);
+  parsed.err = text.ok() ? DecodeTrusted(text.value(), parsed.manifest, true) : text.error();
+  if (!parsed.err) parsed.err = CheckPresence(text.value(), parsed.manifest);
   if (!parsed.err) parsed.err = parsed.manifest.Validate();
   return parsed;
 }

@@ -13,18 +13,18 @@ namespace runtimeprotocol::rules {
 
 // The entries of an optional list; an absent list has none.
 template <class T>
-const std::vector<T>& entries(const std::optional<std::vector<T>>& list) {
+const std::vector<T>& Entries(const std::optional<std::vector<T>>& list) {
   static const std::vector<T> kNone;
   return list ? *list : kNone;
 }
 
 template <class T>
-std::size_t count(const std::optional<std::vector<T>>& list) {
+std::size_t Count(const std::optional<std::vector<T>>& list) {
   return list ? list->size() : 0;
 }
 
 // Exact, byte-for-byte membership in a short list of accepted values.
-inline bool isOneOf(std::string_view s, std::initializer_list<std::string_view> accepted) {
+inline bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> accepted) {
   for (std::string_view a : accepted) {
     if (s == a) return true;
   }

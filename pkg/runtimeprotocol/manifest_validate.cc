@@ -15,15 +15,15 @@
 namespace runtimeprotocol {
 namespace {
 
-using rules::count;
-using rules::entries;
-using rules::isOneOf;
+using rules::Count;
+using rules::Entries;
+using rules::IsOneOf;
 
-bool supportedRequirement(const Requirement& r, std::int64_t highestMinor) {
-  return r.Major == Major && r.MinMinor >= 0 && r.MinMinor <= highestMinor;
+bool SupportedRequirement(const Requirement& r, std::int64_t highest_minor) {
+  return r.Major == Major && r.MinMinor >= 0 && r.MinMinor <= highest_minor;
 }
 
-bool supportedGoTarget(std::string_view os, std::string_view arch) {
+bool SupportedGoTarget(std::string_view os, std::string_view arch) {
   static constexpr std::pair<std::string_view, std::string_view> kTargets[] = {
       {"linux", "amd64"},  {"linux", "arm64"},   {"darwin", "amd64"},
       {"darwin", "arm64"}, {"windows", "amd64"},
@@ -35,15 +35,15 @@ bool supportedGoTarget(std::string_view os, std::string_view arch) {
 }
 
 // Runtime, transport and target: what kind of process the host starts.
-Error validateProcess(const Manifest& m) {
+Error ValidateProcess(const Manifest& m) {
   const std::int64_t minor = m.HostAPI.MinMinor;
-  if (!isOneOf(m.Runtime, {"python", "lua", "go"})) return Error::New("unsupported_runtime");
-  if (!isOneOf(m.Transport, {"", "stdio", "unix", "tcp-loopback"})) {
+  if (!IsOneOf(m.Runtime, {"python", "lua", "go"})) return Error::New("unsupported_runtime");
+  if (!IsOneOf(m.Transport, {"", "stdio", "unix", "tcp-loopback"})) {
     return Error::New("unsupported_transport");
   }
   if (m.Runtime == "go") {
     if (minor < 9) return Error::New("go_requires_host_api_minor_9");
-    if (!supportedGoTarget(m.TargetOS, m.TargetArch)) return Error::New("unsupported_go_target");
+    if (!SupportedGoTarget(m.TargetOS, m.TargetArch)) return Error::New("unsupported_go_target");
     if (m.TargetOS == "windows" && m.Transport == "unix") {
       return Error::New("unsupported_transport_target");
     }
@@ -59,8 +59,8 @@ Error validateProcess(const Manifest& m) {
     if (m.Mode != "service") return Error::New("lua_requires_service_mode");
     // Lua plugins may not ask for these at all; an empty list asks for nothing.
     const Permissions& p = m.Permissions;
-    if (count(m.Exports) + count(p.Operations) + count(p.RawPacketDirections) +
-            count(p.PacketSendIDs) + count(p.PacketPreviewIDs) + count(p.Players) >
+    if (Count(m.Exports) + Count(p.Operations) + Count(p.RawPacketDirections) +
+            Count(p.PacketSendIDs) + Count(p.PacketPreviewIDs) + Count(p.Players) >
         0) {
       return Error::New("unsupported_lua_permission");
     }
@@ -68,13 +68,13 @@ Error validateProcess(const Manifest& m) {
   return {};
 }
 
-Error validateBus(const Manifest& m) {
+Error ValidateBus(const Manifest& m) {
   const std::int64_t minor = m.HostAPI.MinMinor;
   if (minor < 6) return Error::New("bus_requires_host_api_minor_6");
   if (Error err = m.Bus->Validate()) return err;
   const bool lua = m.Runtime == "lua";
-  for (const BusExport& e : entries(m.Bus->Exports)) {
-    if (lua && !isOneOf(e.Kind, {"view", "event"})) {
+  for (const BusExport& e : Entries(m.Bus->Exports)) {
+    if (lua && !IsOneOf(e.Kind, {"view", "event"})) {
       return Error::New("unsupported_lua_bus_export: " + e.Name);
     }
     if (!lua && e.Kind == "view") return Error::New("unsupported_bus_export: " + e.Name);
@@ -83,15 +83,15 @@ Error validateBus(const Manifest& m) {
   return {};
 }
 
-Error validateSubscriptions(const Manifest& m) {
+Error ValidateSubscriptions(const Manifest& m) {
   const bool lua = m.Runtime == "lua";
   std::unordered_set<std::string_view> seen;
-  for (const Subscription& s : entries(m.Subscriptions)) {
+  for (const Subscription& s : Entries(m.Subscriptions)) {
     if (lua && (s.Delivery != "ephemeral" || !validBusMember(s.Kind))) {
       return Error::New("invalid_lua_subscription");
     }
     if (!MatchLocalName(s.Name) || !MatchIdentifier(s.Kind) ||
-        !isOneOf(s.Delivery, {"durable", "ephemeral"})) {
+        !IsOneOf(s.Delivery, {"durable", "ephemeral"})) {
       return Error::New("invalid_subscription");
     }
     if (!seen.insert(s.Name).second) return Error::New("duplicate_subscription");
@@ -99,9 +99,9 @@ Error validateSubscriptions(const Manifest& m) {
   return {};
 }
 
-Error validateDependencies(const Manifest& m) {
+Error ValidateDependencies(const Manifest& m) {
   std::unordered_set<std::string_view> seen;
-  for (const Dependency& d : entries(m.Dependencies)) {
+  for (const Dependency& d : Entries(m.Dependencies)) {
     // Only the major of the lowest version must agree; its fault text is not reported.
     const platform::Result<VersionNumbers> min = Version(d.MinVersion);
     if (!MatchIdentifier(d.ID) || d.ID == m.ID || d.Major <= 0 || !min.ok() ||
@@ -113,9 +113,9 @@ Error validateDependencies(const Manifest& m) {
   return {};
 }
 
-Error validateExports(const Manifest& m) {
+Error ValidateExports(const Manifest& m) {
   std::unordered_set<std::string_view> seen;
-  for (const Export& e : entries(m.Exports)) {
+  for (const Export& e : Entries(m.Exports)) {
     if (!MatchLocalName(e.Name) || e.Major <= 0) return Error::New("invalid_export");
     // One name, one export: a second major of the same name is still a repeat.
     if (!seen.insert(e.Name).second) return Error::New("duplicate_export");
@@ -132,24 +132,24 @@ Error validateExports(const Manifest& m) {
 
 Error Manifest::Validate() const {
   if (ManifestVersion != 1) return Error::New("unsupported_manifest_major");
-  if (!supportedRequirement(HostAPI, HostMinor) || !supportedRequirement(WorkerProtocol, Minor)) {
+  if (!SupportedRequirement(HostAPI, HostMinor) || !SupportedRequirement(WorkerProtocol, Minor)) {
     return Error::New("unsupported_version");
   }
   if (!MatchIdentifier(ID)) return Error::New("invalid_plugin_id");
   if (const platform::Result<VersionNumbers> v = runtimeprotocol::Version(Version); !v.ok()) {
     return v.error();
   }
-  if (Error err = validateProcess(*this)) return err;
+  if (Error err = ValidateProcess(*this)) return err;
   if (!SafeRelativePath(Entrypoint)) return Error::New("invalid_entrypoint");
-  if (!isOneOf(Mode, {"service", "oneshot"})) return Error::New("invalid_mode");
+  if (!IsOneOf(Mode, {"service", "oneshot"})) return Error::New("invalid_mode");
   if (StateVersion <= 0) return Error::New("invalid_state_version");
   if (Bus) {
-    if (Error err = validateBus(*this)) return err;
+    if (Error err = ValidateBus(*this)) return err;
   }
-  if (Error err = validateSubscriptions(*this)) return err;
+  if (Error err = ValidateSubscriptions(*this)) return err;
   if (Error err = validatePermissions(*this)) return err;
-  if (Error err = validateDependencies(*this)) return err;
-  return validateExports(*this);
+  if (Error err = ValidateDependencies(*this)) return err;
+  return ValidateExports(*this);
 }
 
 }  // namespace runtimeprotocol

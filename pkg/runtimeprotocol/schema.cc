@@ -108,7 +108,7 @@ Error NodeSyntax(const TrustedText& text, std::size_t begin, int depth) {
 
 }  // namespace
 
-Error Schema::check(const Schema* node, int depth) {
+Error Schema::Check(const Schema* node, int depth) {
   if (node == nullptr || depth > MaxSchemaDepth) return Error::New("invalid_schema_depth");
   const Schema& s = *node;
   if (!IsOneOf(s.Type, {"null", "boolean", "integer", "number", "string", "array", "object"})) {
@@ -119,7 +119,7 @@ Error Schema::check(const Schema* node, int depth) {
   }
   if (s.Properties) {
     for (const auto& [name, child] : *s.Properties) {
-      if (Error err = check(child.get(), depth + 1)) return err;
+      if (Error err = Check(child.get(), depth + 1)) return err;
     }
   }
   if (s.Required) {
@@ -131,7 +131,7 @@ Error Schema::check(const Schema* node, int depth) {
     }
   }
   if (s.Type == "array") {
-    if (Error err = check(s.Items.get(), depth + 1)) return err;
+    if (Error err = Check(s.Items.get(), depth + 1)) return err;
   } else if (s.Items) {
     return Error::New("invalid_items");
   }
@@ -162,8 +162,8 @@ Error schemaSyntax(std::string_view raw, int depth) {
   // The strict decoder's own text is dropped: any node that is not one clean
   // JSON object is simply "invalid_schema".
   std::optional<std::map<std::string, platform::json::RawMessage>> node;
-  platform::Result<TrustedText> text = walkStrict(raw);
-  if (!text.ok() || decodeTrusted(text.value(), node, false) || !node) {
+  platform::Result<TrustedText> text = WalkStrict(raw);
+  if (!text.ok() || DecodeTrusted(text.value(), node, false) || !node) {
     return Error::New("invalid_schema");
   }
   // Every node below is a value cut whole from this text, so it meets the
@@ -175,7 +175,7 @@ platform::Result<std::unique_ptr<Schema>> parseSchema(std::string_view b) {
   if (Error err = schemaSyntax(b, 0)) return err;
   auto schema = std::make_unique<Schema>();
   if (Error err = decodeStrict(b, *schema, true)) return err;
-  if (Error err = Schema::check(schema.get(), 0)) return err;
+  if (Error err = Schema::Check(schema.get(), 0)) return err;
   return schema;
 }
 

@@ -28,27 +28,27 @@ Error walkJSON(json::Decoder& d) {
   // sets: keys come from the input, and a hash with a fixed seed lets crafted
   // keys collide and turn one object of 1 MiB into seconds of comparisons.
   std::vector<std::set<std::string, std::less<>>> open;
-  std::vector<bool> isObject;
-  bool needValue = true;
+  std::vector<bool> is_object;
+  bool need_value = true;
   for (;;) {
-    if (needValue) {
-      Result<json::Token> tok = d.Next(/*decodeStrings=*/false);
+    if (need_value) {
+      Result<json::Token> tok = d.Next(/*decode_strings=*/false);
       if (!tok.ok()) return tok.error();
       const json::TokenKind kind = tok.value().kind;
       if (kind == json::TokenKind::kBeginArray || kind == json::TokenKind::kBeginObject) {
         open.emplace_back();
-        isObject.push_back(kind == json::TokenKind::kBeginObject);
+        is_object.push_back(kind == json::TokenKind::kBeginObject);
       }
-      needValue = false;
+      need_value = false;
     }
     if (open.empty()) return {};
     if (!d.More()) {
       if (Result<json::Token> close = d.Next(); !close.ok()) return close.error();
       open.pop_back();
-      isObject.pop_back();
+      is_object.pop_back();
       continue;
     }
-    if (isObject.back()) {
+    if (is_object.back()) {
       Result<json::Token> key = d.Next();
       if (!key.ok()) return key.error();
       std::string& name = key.value().text;
@@ -57,7 +57,7 @@ Error walkJSON(json::Decoder& d) {
       }
       open.back().insert(std::move(name));
     }
-    needValue = true;
+    need_value = true;
   }
 }
 
@@ -86,14 +86,14 @@ struct Frame {
   std::string key;  // key of the member being read
 };
 
-const json::TypeInfo* findMember(const json::TypeInfo& record, std::string_view key) {
-  for (std::size_t i = 0; i < record.memberCount; ++i) {
+const json::TypeInfo* FindMember(const json::TypeInfo& record, std::string_view key) {
+  for (std::size_t i = 0; i < record.member_count; ++i) {
     if (record.members[i].key == key) return &record.members[i].type();
   }
   return nullptr;
 }
 
-Piece closeFrame(Frame& f, std::vector<Container>& closed) {
+Piece CloseFrame(Frame& f, std::vector<Container>& closed) {
   const bool list = f.type->kind == json::Kind::kList;
   if (!list) {
     std::stable_sort(f.fields.begin(), f.fields.end(),
@@ -106,7 +106,7 @@ Piece closeFrame(Frame& f, std::vector<Container>& closed) {
 }
 
 // Writes the cleaned tree once, so each byte is copied once whatever the depth.
-std::string writeCleaned(const Piece& root, const std::vector<Container>& closed) {
+std::string WriteCleaned(const Piece& root, const std::vector<Container>& closed) {
   if (root.node == kNoNode) return root.text;
   struct Cursor {
     std::size_t node;
@@ -194,10 +194,10 @@ Result<std::string> exactFields(const json::TrustedText& raw, const json::TypeIn
     // Hand the finished value to its container, closing containers that end
     // here, until the next member is due.
     for (bool finished = !opened;;) {
-      if (stack.empty()) return writeCleaned(done, closed);
+      if (stack.empty()) return WriteCleaned(done, closed);
       Frame& f = stack.back();
       if (finished && !dropped) {
-        // writeCleaned joins a list's items with commas, so plain items in a
+        // WriteCleaned joins a list's items with commas, so plain items in a
         // row can share one piece: a list of a million numbers then costs one.
         const bool joins = f.type->kind == json::Kind::kList && done.node == kNoNode &&
                            !f.fields.empty() && f.fields.back().node == kNoNode;
@@ -210,7 +210,7 @@ Result<std::string> exactFields(const json::TrustedText& raw, const json::TypeIn
       }
       if (!d.More()) {
         if (Result<json::Token> close = d.Next(); !close.ok()) return close.error();
-        done = closeFrame(f, closed);
+        done = CloseFrame(f, closed);
         stack.pop_back();
         finished = true;
         dropped = false;
@@ -227,7 +227,7 @@ Result<std::string> exactFields(const json::TrustedText& raw, const json::TypeIn
         next = &f.type->elem();
         break;
       }
-      next = findMember(*f.type, f.key);
+      next = FindMember(*f.type, f.key);
       if (next == nullptr && unknown) {
         return Error::New("unknown field " + platform::strconv::Quote(f.key));
       }
@@ -236,7 +236,7 @@ Result<std::string> exactFields(const json::TrustedText& raw, const json::TypeIn
   }
 }
 
-Result<json::TrustedText> walkStrict(std::string_view b) {
+Result<json::TrustedText> WalkStrict(std::string_view b) {
   if (!platform::unicode::ValidUTF8(b)) return Error::New("invalid_json: invalid UTF-8");
   json::Decoder d(b, json::Decoder::Index::kContainerEnds);
   if (Error err = walkJSON(d)) return Wrapf("invalid_json: ", err);
@@ -248,7 +248,7 @@ Result<json::TrustedText> walkStrict(std::string_view b) {
   return std::move(*text);
 }
 
-Error decodeTrustedAs(const json::TrustedText& b, const json::TypeInfo& t, void* target,
+Error DecodeTrustedAs(const json::TrustedText& b, const json::TypeInfo& t, void* target,
                       bool unknown) {
   Result<std::string> cleaned = exactFields(b, t, unknown);
   if (!cleaned.ok()) return Wrapf("invalid_json: ", cleaned.error());
@@ -258,10 +258,10 @@ Error decodeTrustedAs(const json::TrustedText& b, const json::TypeInfo& t, void*
   return {};
 }
 
-Error decodeStrictAs(std::string_view b, const json::TypeInfo& t, void* target, bool unknown) {
-  Result<json::TrustedText> text = walkStrict(b);
+Error DecodeStrictAs(std::string_view b, const json::TypeInfo& t, void* target, bool unknown) {
+  Result<json::TrustedText> text = WalkStrict(b);
   if (!text.ok()) return text.error();
-  return decodeTrustedAs(text.value(), t, target, unknown);
+  return DecodeTrustedAs(text.value(), t, target, unknown);
 }
 
 }  // namespace runtimeprotocol

@@ -19,15 +19,15 @@ namespace runtimeprotocol {
 
 // The three passes: token walk, shape check, typed stage. `target` is an
 // object of the type `t` describes, fresh; after a fault its content is unspecified.
-platform::Error decodeStrictAs(std::string_view b, const platform::json::TypeInfo& t, void* target,
+platform::Error DecodeStrictAs(std::string_view b, const platform::json::TypeInfo& t, void* target,
                                bool unknown);
 
 // The UTF-8 test and the token walk with its trailing-data test: `b` as text
 // the fast readers may trust, or the decode's fault.
-platform::Result<platform::json::TrustedText> walkStrict(std::string_view b);
+platform::Result<platform::json::TrustedText> WalkStrict(std::string_view b);
 
 // The shape check and the typed stage, on text the token walk accepted.
-platform::Error decodeTrustedAs(const platform::json::TrustedText& b,
+platform::Error DecodeTrustedAs(const platform::json::TrustedText& b,
                                 const platform::json::TypeInfo& t, void* target, bool unknown);
 
 // Decodes `b` into `v`, a declared record or
@@ -35,13 +35,13 @@ platform::Error decodeTrustedAs(const platform::json::TrustedText& b,
 // `unknown` true refuses undeclared keys; false drops them.
 template <class T>
 platform::Error decodeStrict(std::string_view b, T& v, bool unknown) {
-  return decodeStrictAs(b, platform::json::typeOf<T>(), &v, unknown);
+  return DecodeStrictAs(b, platform::json::TypeOf<T>(), &v, unknown);
 }
 
-// decodeStrict after walkStrict, for callers that read the text again.
+// decodeStrict after WalkStrict, for callers that read the text again.
 template <class T>
-platform::Error decodeTrusted(const platform::json::TrustedText& b, T& v, bool unknown) {
-  return decodeTrustedAs(b, platform::json::typeOf<T>(), &v, unknown);
+platform::Error DecodeTrusted(const platform::json::TrustedText& b, T& v, bool unknown) {
+  return DecodeTrustedAs(b, platform::json::TypeOf<T>(), &v, unknown);
 }
 
 // The token walk: consumes exactly one value from `d`, refusing repeated keys

@@ -54,7 +54,7 @@ struct Want {
   std::string product = "unknown";
   std::string commit = "unknown";
   std::string dirty = "unknown";
-  std::string builtAt = "unknown";
+  std::string built_at = "unknown";
   std::string sdk = "unknown";
   std::string tasks = "unknown";
 };
@@ -65,10 +65,10 @@ Info Expected(const Want& want) {
   info.ProductVersion = want.product;
   info.Provenance = want.provenance;
   info.Source = {want.commit, want.dirty};
-  info.BuiltAt = want.builtAt;
-  info.ToolchainVersion = toolchainVersion();
-  info.BuildOS = buildOS();
-  info.BuildArch = buildArch();
+  info.BuiltAt = want.built_at;
+  info.ToolchainVersion = ToolchainVersion();
+  info.BuildOS = BuildOs();
+  info.BuildArch = BuildArch();
   info.BundledSDKHash = want.sdk;
   info.BundledTasksHash = want.tasks;
   return info;
@@ -134,7 +134,7 @@ TEST(ReadTest, FromStamp) {
         .product = "1.4.2",
         .commit = kCommit,
         .dirty = "clean",
-        .builtAt = "2024-05-06T07:08:09Z",
+        .built_at = "2024-05-06T07:08:09Z",
         .sdk = kDigest,
         .tasks = kDigest}},
       // A stamp that is there is never completed from the settings.
@@ -167,7 +167,7 @@ TEST(ReadTest, FromStamp) {
       {"built_at with offset and fraction",
        Stamp(R"({"schema_version":1,"built_at":"2024-05-06T01:08:09.987654+02:00"})"),
        std::nullopt,
-       {.provenance = "package_build", .builtAt = "2024-05-05T23:08:09Z"}},
+       {.provenance = "package_build", .built_at = "2024-05-05T23:08:09Z"}},
       {"built_at unparseable", Stamp(R"({"schema_version":1,"built_at":"2024-05-06 07:08:09Z"})"),
        std::nullopt, bare},
       {"built_at past year 9999 in UTC",
@@ -230,12 +230,12 @@ TEST(InfoTest, WritesEveryMemberInOrder) {
 }
 
 TEST(ReadTest, ToolchainMembersDescribeThisBuild) {
-  const std::string_view version = toolchainVersion();
+  const std::string_view version = ToolchainVersion();
   EXPECT_TRUE(version.starts_with("gcc ") || version.starts_with("clang ")) << version;
   EXPECT_NE(version.back(), ' ');
 #if defined(__linux__) && defined(__x86_64__)
-  EXPECT_EQ(buildOS(), "linux");
-  EXPECT_EQ(buildArch(), "amd64");
+  EXPECT_EQ(BuildOs(), "linux");
+  EXPECT_EQ(BuildArch(), "amd64");
 #endif
 }
 

@@ -13,7 +13,7 @@ namespace platform::json {
 namespace {
 
 // Reads tokens until the reader stops; a complete document stops at "EOF".
-std::string firstFault(std::string_view in) {
+std::string FirstFault(std::string_view in) {
   Decoder d(in);
   for (;;) {
     Result<Token> t = d.Next();
@@ -74,7 +74,7 @@ TEST(DecoderTest, SyntaxFaultsNameTheByteAndItsPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
-    EXPECT_EQ(firstFault(c.in), c.want);
+    EXPECT_EQ(FirstFault(c.in), c.want);
   }
 }
 
@@ -111,12 +111,12 @@ TEST(DecoderTest, MoreStopsAtClosingBracketsAndEnd) {
 
 TEST(DecoderTest, DepthLimitIsTenThousandOpenContainers) {
   const std::string ok = std::string(10000, '[') + std::string(10000, ']');
-  EXPECT_EQ(firstFault(ok), "EOF");
+  EXPECT_EQ(FirstFault(ok), "EOF");
   const std::string deep = std::string(9999, '[') + "{\"a\":[";
-  EXPECT_EQ(firstFault(deep), "invalid character '[' exceeded max depth");
+  EXPECT_EQ(FirstFault(deep), "invalid character '[' exceeded max depth");
   std::string objects;
   for (int i = 0; i < 10000; ++i) objects += "{\"a\":";
-  EXPECT_EQ(firstFault(objects + "{"), "invalid character '{' exceeded max depth");
+  EXPECT_EQ(FirstFault(objects + "{"), "invalid character '{' exceeded max depth");
 }
 
 // `text`, one value read whole, as trusted text with its index.

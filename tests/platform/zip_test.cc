@@ -16,14 +16,14 @@ using testsupport::UnixMode;
 using testsupport::ZipArchive;
 using testsupport::ZipEntry;
 
-std::vector<Entry> entriesOf(const Archive& a) {
+std::vector<Entry> EntriesOf(const Archive& a) {
   std::vector<Entry> out;
   for (const Entry& e : a) out.push_back(e);
   return out;
 }
 
 // The first entry's bytes, or "open: <fault>" / "read: <fault>".
-std::string readFirst(const std::string& bytes) {
+std::string ReadFirst(const std::string& bytes) {
   Result<Archive> a = Archive::Open(bytes);
   if (!a.ok()) return "archive: " + a.error().Text();
   const Entry e = *a.value().begin();
@@ -48,7 +48,7 @@ TEST(ArchiveTest, ListsEntriesInOrderAndReadsThem) {
   Result<Archive> a = Archive::Open(bytes);
   ASSERT_TRUE(a.ok()) << a.error().Text();
   ASSERT_EQ(a.value().size(), 5u);
-  const std::vector<Entry> entries = entriesOf(a.value());
+  const std::vector<Entry> entries = EntriesOf(a.value());
   std::vector<std::string> names, contents;
   for (const Entry& e : entries) {
     names.emplace_back(e.name);
@@ -113,7 +113,7 @@ TEST(ArchiveTest, HeadersAreReadUntilTheFirstThatIsNotOne) {
   Result<Archive> a = Archive::Open(bytes);
   ASSERT_TRUE(a.ok()) << a.error().Text();
   EXPECT_EQ(a.value().size(), 1u);
-  EXPECT_EQ(readFirst(bytes), "x");
+  EXPECT_EQ(ReadFirst(bytes), "x");
 }
 
 // A walk trusts the count Open made; bytes changed since then stop the process
@@ -123,7 +123,7 @@ TEST(ArchiveDeathTest, HeaderGoneAfterOpen) {
   Result<Archive> a = Archive::Open(bytes);
   ASSERT_TRUE(a.ok()) << a.error().Text();
   bytes[bytes.find("PK\x01\x02")] = 'J';
-  EXPECT_DEATH(entriesOf(a.value()), "");
+  EXPECT_DEATH(EntriesOf(a.value()), "");
 }
 
 TEST(ArchiveTest, EntryCountIsComparedModulo65536) {
@@ -147,7 +147,7 @@ TEST(ArchiveTest, Zip64RecordsAndExtraFields) {
   const std::string bytes = Build(z);
   Result<Archive> a = Archive::Open(bytes);
   ASSERT_TRUE(a.ok()) << a.error().Text();
-  const std::vector<Entry> entries = entriesOf(a.value());
+  const std::vector<Entry> entries = EntriesOf(a.value());
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[1].uncompressed_size, 1000u);
   EXPECT_GT(entries[1].local_header_offset, 0u);
@@ -291,7 +291,7 @@ TEST(EntryReaderTest, ReadsAndFaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(readFirst(Build({.entries = {c.entry}})), c.want);
+    EXPECT_EQ(ReadFirst(Build({.entries = {c.entry}})), c.want);
   }
 }
 
@@ -302,7 +302,7 @@ TEST(EntryReaderTest, DataPlacedPastTheArchiveEndReadsAsEmpty) {
     std::string bytes = Build({.entries = {{.name = "f", .content = content}}});
     bytes[26] = '\xff';
     bytes[27] = '\xff';
-    EXPECT_EQ(readFirst(bytes), content.empty() ? "" : "read: zip: data ends before declared size");
+    EXPECT_EQ(ReadFirst(bytes), content.empty() ? "" : "read: zip: data ends before declared size");
   }
 }
 

@@ -20,7 +20,7 @@ const std::string kManifest =
 
 // manifest.json between entries of both methods, with an empty file and a
 // directory among them: each file must keep its own bytes in the shared buffer.
-std::string mixedPackage() {
+std::string MixedPackage() {
   return testsupport::Build({.entries = {
                                  {.name = "a.txt", .content = std::string(5000, 'a'), .method = 8},
                                  {.name = "empty"},
@@ -32,7 +32,7 @@ std::string mixedPackage() {
 }
 
 TEST(BundleStorageTest, EachFileKeepsItsBytes) {
-  const std::string bytes = mixedPackage();
+  const std::string bytes = MixedPackage();
   auto r = Verify(bytes, platform::sha256::HexDigest(bytes));
   ASSERT_TRUE(r.ok()) << r.error().Text();
   EXPECT_EQ(r.value()->Manifest().ID, "com.example.stored");
@@ -41,7 +41,7 @@ TEST(BundleStorageTest, EachFileKeepsItsBytes) {
 }
 
 TEST(VerifyHashedTest, TrustsTheGivenDigest) {
-  const std::string bytes = mixedPackage();
+  const std::string bytes = MixedPackage();
   const std::string digest = platform::sha256::HexDigest(bytes);
   const std::string other(64, '0');
   struct Case {

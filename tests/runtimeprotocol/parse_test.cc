@@ -125,7 +125,7 @@ TEST(ParseManifestTest, PresenceSeesKeysNotText) {
 }
 
 TEST(ParseManifestTest, BusSection) {
-  const std::string noShared =
+  const std::string no_shared =
       R"(, "bus": {"namespace": "a", "exports": [{"name": "g", "kind": "read", "major": 1,
          "candidate_readable": false, "schema_digest": "x"}]})";
   RunCases({
@@ -135,9 +135,9 @@ TEST(ParseManifestTest, BusSection) {
        "bus: missing_field: namespace"},
       {"null bus exports", Minimal("6", "", R"(, "bus": {"namespace": "a", "exports": null})"),
        "bus: missing_field: exports"},
-      {"bus export without shared", Minimal("6", "", noShared),
+      {"bus export without shared", Minimal("6", "", no_shared),
        "bus export: missing_field: shared"},
-      {"bus export keys in order", Minimal("6", "", Replaced(noShared, R"("name": "g", )", "")),
+      {"bus export keys in order", Minimal("6", "", Replaced(no_shared, R"("name": "g", )", "")),
        "bus export: missing_field: name"},
       {"bus with empty exports", Minimal("6", "", R"(, "bus": {"namespace": "a", "exports": []})"),
        ""},

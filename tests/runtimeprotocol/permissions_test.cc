@@ -40,7 +40,7 @@ struct Requested {
   std::optional<IDs> PacketSendIDs = std::nullopt;
   std::optional<PurposeMap> Purposes = std::nullopt;
 
-  Permissions record() const {
+  Permissions Record() const {
     return {RawPacketDirections, Operations,       Services,      Players,
             PacketObserveIDs,    PacketPreviewIDs, PacketSendIDs, Purposes};
   }
@@ -60,7 +60,7 @@ void RunCases(const std::vector<Case>& cases) {
     SCOPED_TRACE(c.name);
     Manifest m = fixture::ValidManifest();
     m.HostAPI.MinMinor = c.minor;
-    m.Permissions = c.permissions.record();
+    m.Permissions = c.permissions.Record();
     EXPECT_EQ(validatePermissions(m).Text(), c.want);
   }
 }

@@ -58,7 +58,7 @@ struct Probe {
   };
 };
 
-std::string probeFault(std::string_view in, bool unknown = true) {
+std::string ProbeFault(std::string_view in, bool unknown = true) {
   Probe p;
   return decodeStrict(in, p, unknown).Text();
 }
@@ -68,15 +68,15 @@ struct Case {
   std::string want;
 };
 
-void expectFaults(const std::vector<Case>& cases) {
+void ExpectFaults(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
-    EXPECT_EQ(probeFault(c.in), c.want);
+    EXPECT_EQ(ProbeFault(c.in), c.want);
   }
 }
 
 TEST(DecodeStrictTest, InputAndSyntaxFaults) {
-  expectFaults({
+  ExpectFaults({
       {"", "invalid_json: EOF"},
       {" \t\r\n", "invalid_json: EOF"},
       {"{}\xFF", "invalid_json: invalid UTF-8"},
@@ -101,7 +101,7 @@ TEST(DecodeStrictTest, InputAndSyntaxFaults) {
 TEST(DecodeStrictTest, TrailingData) {
   Probe p;
   EXPECT_FALSE(decodeStrict("{} \t\r\n", p, true));
-  expectFaults({
+  ExpectFaults({
       {"{}{}", "invalid_json: trailing value"},
       {"{} ]", "invalid_json: trailing value"},
       {"{},", "invalid_json: trailing value"},
@@ -114,7 +114,7 @@ TEST(DecodeStrictTest, TrailingData) {
 }
 
 TEST(DecodeStrictTest, DuplicateKeys) {
-  expectFaults({
+  ExpectFaults({
       {R"({"text":"a","text":"b"})", "invalid_json: duplicate key \"text\""},
       {R"({"rec":{"s":"a","i":1,"s":"b"}})", "invalid_json: duplicate key \"s\""},
       {R"({"zzz":{"k":1,"k":2}})", "invalid_json: duplicate key \"k\""},
@@ -130,11 +130,11 @@ TEST(DecodeStrictTest, DuplicateKeys) {
   EXPECT_FALSE(
       decodeStrict(R"({"rec":{"s":"a"},"recs":[{"s":"a"},{"s":"b"}],"opt":{"s":"c"}})", p, true));
   // An undeclared member is dropped, but its keys were still walked.
-  EXPECT_EQ(probeFault(R"({"zzz":{"k":1,"k":2}})", false), "invalid_json: duplicate key \"k\"");
+  EXPECT_EQ(ProbeFault(R"({"zzz":{"k":1,"k":2}})", false), "invalid_json: duplicate key \"k\"");
 }
 
 TEST(DecodeStrictTest, NullsByKind) {
-  expectFaults({
+  ExpectFaults({
       {"null", "invalid_json: null for test.Probe"},
       {R"({"text":null})", "invalid_json: null for string"},
       {R"({"int":null})", "invalid_json: null for int"},
@@ -166,9 +166,9 @@ TEST(DecodeStrictTest, NullsByKind) {
 }
 
 TEST(DecodeStrictTest, UndeclaredKeys) {
-  EXPECT_EQ(probeFault(R"({"Text":"x"})"), "invalid_json: unknown field \"Text\"");
-  EXPECT_EQ(probeFault(R"({"rec":{"s":"a","S":"b"}})"), "invalid_json: unknown field \"S\"");
-  EXPECT_EQ(probeFault(R"({"recs":[{"x\u003c":1}]})"), "invalid_json: unknown field \"x<\"");
+  EXPECT_EQ(ProbeFault(R"({"Text":"x"})"), "invalid_json: unknown field \"Text\"");
+  EXPECT_EQ(ProbeFault(R"({"rec":{"s":"a","S":"b"}})"), "invalid_json: unknown field \"S\"");
+  EXPECT_EQ(ProbeFault(R"({"recs":[{"x\u003c":1}]})"), "invalid_json: unknown field \"x<\"");
   Probe p;
   ASSERT_FALSE(decodeStrict(R"({"Text":"x","text":"y","rec":{"S":1,"i":2}})", p, false));
   EXPECT_EQ(p.Text, "y");
@@ -177,7 +177,7 @@ TEST(DecodeStrictTest, UndeclaredKeys) {
 }
 
 TEST(DecodeStrictTest, ShapeMismatches) {
-  expectFaults({
+  ExpectFaults({
       {"[]", "invalid_json: json: cannot unmarshal array into value of type object"},
       {"\"x\"", "invalid_json: json: cannot unmarshal string into value of type object"},
       {R"({"rec":[]})", "invalid_json: json: cannot unmarshal array into value of type object"},
@@ -190,7 +190,7 @@ TEST(DecodeStrictTest, ShapeMismatches) {
 }
 
 TEST(DecodeStrictTest, TypedStageMismatches) {
-  expectFaults({
+  ExpectFaults({
       {R"({"text":1})",
        "invalid_json: json: cannot unmarshal number into field test.Probe.text of type string"},
       {R"({"text":{}})",
@@ -282,21 +282,21 @@ TEST(DecodeStrictTest, RawMembersHoldTheCleanedText) {
 }
 
 // The shape check of `raw` as a Probe, once the token walk has accepted it.
-platform::Result<std::string> probeFields(std::string_view raw) {
-  platform::Result<platform::json::TrustedText> text = walkStrict(raw);
+platform::Result<std::string> ProbeFields(std::string_view raw) {
+  platform::Result<platform::json::TrustedText> text = WalkStrict(raw);
   if (!text.ok()) return text.error();
-  return exactFields(text.value(), platform::json::typeOf<Probe>(), false);
+  return exactFields(text.value(), platform::json::TypeOf<Probe>(), false);
 }
 
 TEST(ExactFieldsTest, WritesMembersInKeyOrderDroppingUndeclared) {
   platform::Result<std::string> r =
-      probeFields(R"( {"text": "<", "zzz": 1, "int" : 2, "rec": {"s":"a"}} )");
+      ProbeFields(R"( {"text": "<", "zzz": 1, "int" : 2, "rec": {"s":"a"}} )");
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.value(), R"({"int":2,"rec":{"s":"a"},"text":"\u003c"})");
 }
 
 TEST(ExactFieldsTest, WritesListItemsInOrderAroundNestedValues) {
-  platform::Result<std::string> r = probeFields(
+  platform::Result<std::string> r = ProbeFields(
       R"({"values": [ 1 , [ 2 , 3 ], null, {"k": [ true , null ]}, "<" ], "list": [ 1 , 2,3 ],)"
       R"( "recs": [ {"s":"a"}, {"s" : "b"} ], "map": {"b": "1", "a": "2"}})");
   ASSERT_TRUE(r.ok());
@@ -369,12 +369,12 @@ TEST(DecodeStrictTest, ManifestFaultsAndWidths) {
       m, true));
   EXPECT_EQ(m.StateVersion, INT64_MAX);
   EXPECT_EQ((*m.Bus->Exports)[0].Major, 4294967295u);
-  Manifest withEmpty;
+  Manifest with_empty;
   ASSERT_FALSE(decodeStrict(R"({"id":"a.b","transport":"","dependencies":[{"optional":false}]})",
-                            withEmpty, true));
+                            with_empty, true));
   Manifest without;
   ASSERT_FALSE(decodeStrict(R"({"id":"a.b","dependencies":[{}]})", without, true));
-  EXPECT_EQ(withEmpty, without);
+  EXPECT_EQ(with_empty, without);
 }
 
 TEST(DecodeStrictTest, WrapsInnerFaultsForIdentity) {
@@ -406,11 +406,11 @@ TEST(DecodeStrictTest, TenThousandLevelsPassAndOneMoreFails) {
   Manifest m;
   EXPECT_EQ(decodeStrict(Nested(10000, "[", "", "]"), m, true).Text(),
             "invalid_json: json: cannot unmarshal array into value of type object");
-  const std::string tooDeep = "invalid_json: invalid character '[' exceeded max depth";
+  const std::string too_deep = "invalid_json: invalid character '[' exceeded max depth";
   for (const std::string& after :
        {std::string(""), std::string("{\"a\":1,\"a\":2}"), std::string("x"), std::string("]]]")}) {
     SCOPED_TRACE(after);
-    EXPECT_EQ(decodeStrict(Nested(10001, "[", after, "]"), m, true).Text(), tooDeep);
+    EXPECT_EQ(decodeStrict(Nested(10001, "[", after, "]"), m, true).Text(), too_deep);
   }
   EXPECT_EQ(decodeStrict("{\"a\":1,\"a\":2," + Nested(10001, "[", "", "]") + "}", m, true).Text(),
             "invalid_json: duplicate key \"a\"");

@@ -21,7 +21,7 @@ struct Setup {
   int parent = -1;  // read end to drain, kCapture only
 };
 
-Setup prepare(Stream stream, bool is_input) {
+Setup Prepare(Stream stream, bool is_input) {
   Setup s;
   int fds[2];
   switch (stream) {
@@ -48,7 +48,7 @@ Setup prepare(Stream stream, bool is_input) {
   return s;
 }
 
-double now() {
+double Now() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
@@ -64,8 +64,8 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  Setup setups[3] = {prepare(options.in, true), prepare(options.out, false),
-                     prepare(options.err, false)};
+  Setup setups[3] = {Prepare(options.in, true), Prepare(options.out, false),
+                     Prepare(options.err, false)};
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -112,7 +112,7 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
   // Drain stdout and stderr together, so that neither pipe fills and stalls
   // the child, until both reach end of file or the time is up.
   std::string* sinks[3] = {nullptr, &result.out, &result.err};
-  double deadline = now() + options.timeout_seconds;
+  double deadline = Now() + options.timeout_seconds;
   for (;;) {
     pollfd fds[2];
     int which[2];
@@ -123,7 +123,7 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
       which[n++] = i;
     }
     if (n == 0) break;
-    double left = deadline - now();
+    double left = deadline - Now();
     if (left <= 0) {
       kill(pid, SIGKILL);
       result.timed_out = true;
@@ -154,7 +154,7 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
     pid_t done = waitpid(pid, &wstatus, WNOHANG);
     if (done == pid) break;
     if (done < 0 && errno != EINTR) return result;
-    if (!result.timed_out && now() > deadline) {
+    if (!result.timed_out && Now() > deadline) {
       kill(pid, SIGKILL);
       result.timed_out = true;
     }

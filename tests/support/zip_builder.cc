@@ -7,17 +7,17 @@
 namespace testsupport {
 namespace {
 
-void put16(std::string& out, std::uint64_t v) {
+void Put16(std::string& out, std::uint64_t v) {
   out.push_back(static_cast<char>(v & 0xFF));
   out.push_back(static_cast<char>((v >> 8) & 0xFF));
 }
-void put32(std::string& out, std::uint64_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, (v >> 16) & 0xFFFF);
+void Put32(std::string& out, std::uint64_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, (v >> 16) & 0xFFFF);
 }
-void put64(std::string& out, std::uint64_t v) {
-  put32(out, v & 0xFFFFFFFF);
-  put32(out, v >> 32);
+void Put64(std::string& out, std::uint64_t v) {
+  Put32(out, v & 0xFFFFFFFF);
+  Put32(out, v >> 32);
 }
 
 }  // namespace
@@ -51,51 +51,51 @@ std::string Build(const ZipArchive& archive) {
     if (e.descriptor != Descriptor::kNone) flags |= 0x0008;
     const std::string& local_name = e.local_name ? *e.local_name : e.name;
 
-    put32(out, e.local_signature);
-    put16(out, 20);
-    put16(out, flags);
-    put16(out, e.method);
-    put32(out, 0);  // modification time and date
-    put32(out, crc);
-    put32(out, compressed & 0xFFFFFFFF);
-    put32(out, uncompressed & 0xFFFFFFFF);
-    put16(out, local_name.size());
-    put16(out, e.local_extra.size());
+    Put32(out, e.local_signature);
+    Put16(out, 20);
+    Put16(out, flags);
+    Put16(out, e.method);
+    Put32(out, 0);  // modification time and date
+    Put32(out, crc);
+    Put32(out, compressed & 0xFFFFFFFF);
+    Put32(out, uncompressed & 0xFFFFFFFF);
+    Put16(out, local_name.size());
+    Put16(out, e.local_extra.size());
     out += local_name;
     out += e.local_extra;
     out += data;
-    if (e.descriptor == Descriptor::kWithSignature) put32(out, 0x08074b50);
+    if (e.descriptor == Descriptor::kWithSignature) Put32(out, 0x08074b50);
     if (e.descriptor != Descriptor::kNone) {
-      put32(out, e.descriptor_crc32.value_or(crc));
-      put32(out, compressed & 0xFFFFFFFF);
-      put32(out, uncompressed & 0xFFFFFFFF);
+      Put32(out, e.descriptor_crc32.value_or(crc));
+      Put32(out, compressed & 0xFFFFFFFF);
+      Put32(out, uncompressed & 0xFFFFFFFF);
     }
 
     std::string extra;
     if (e.zip64) {
-      put16(extra, 0x0001);
-      put16(extra, 24);
-      put64(extra, uncompressed);
-      put64(extra, compressed);
-      put64(extra, local_offset);
+      Put16(extra, 0x0001);
+      Put16(extra, 24);
+      Put64(extra, uncompressed);
+      Put64(extra, compressed);
+      Put64(extra, local_offset);
     }
     extra += e.central_extra;
-    put32(directory, 0x02014b50);
-    put16(directory, e.version_made_by);
-    put16(directory, e.zip64 ? 45 : 20);
-    put16(directory, flags);
-    put16(directory, e.method);
-    put32(directory, 0);
-    put32(directory, crc);
-    put32(directory, e.zip64 ? 0xFFFFFFFF : compressed & 0xFFFFFFFF);
-    put32(directory, e.zip64 ? 0xFFFFFFFF : uncompressed & 0xFFFFFFFF);
-    put16(directory, e.name.size());
-    put16(directory, extra.size());
-    put16(directory, e.comment.size());
-    put16(directory, 0);  // disk number
-    put16(directory, 0);  // internal attributes
-    put32(directory, e.external_attributes);
-    put32(directory, e.zip64 ? 0xFFFFFFFF : local_offset & 0xFFFFFFFF);
+    Put32(directory, 0x02014b50);
+    Put16(directory, e.version_made_by);
+    Put16(directory, e.zip64 ? 45 : 20);
+    Put16(directory, flags);
+    Put16(directory, e.method);
+    Put32(directory, 0);
+    Put32(directory, crc);
+    Put32(directory, e.zip64 ? 0xFFFFFFFF : compressed & 0xFFFFFFFF);
+    Put32(directory, e.zip64 ? 0xFFFFFFFF : uncompressed & 0xFFFFFFFF);
+    Put16(directory, e.name.size());
+    Put16(directory, extra.size());
+    Put16(directory, e.comment.size());
+    Put16(directory, 0);  // disk number
+    Put16(directory, 0);  // internal attributes
+    Put32(directory, e.external_attributes);
+    Put32(directory, e.zip64 ? 0xFFFFFFFF : local_offset & 0xFFFFFFFF);
     directory += e.name;
     directory += extra;
     directory += e.comment;
@@ -108,29 +108,29 @@ std::string Build(const ZipArchive& archive) {
 
   if (archive.zip64_end) {
     const std::uint64_t end64 = out.size();
-    put32(out, 0x06064b50);
-    put64(out, 44);  // size of the rest of the record
-    put16(out, 45);
-    put16(out, 45);
-    put32(out, 0);
-    put32(out, 0);
-    put64(out, count);
-    put64(out, count);
-    put64(out, directory.size());
-    put64(out, directory_offset);
-    put32(out, 0x07064b50);
-    put32(out, 0);
-    put64(out, end64);
-    put32(out, 1);
+    Put32(out, 0x06064b50);
+    Put64(out, 44);  // size of the rest of the record
+    Put16(out, 45);
+    Put16(out, 45);
+    Put32(out, 0);
+    Put32(out, 0);
+    Put64(out, count);
+    Put64(out, count);
+    Put64(out, directory.size());
+    Put64(out, directory_offset);
+    Put32(out, 0x07064b50);
+    Put32(out, 0);
+    Put64(out, end64);
+    Put32(out, 1);
   }
-  put32(out, 0x06054b50);
-  put16(out, 0);
-  put16(out, 0);
-  put16(out, archive.zip64_end ? 0xFFFF : count & 0xFFFF);
-  put16(out, archive.zip64_end ? 0xFFFF : count & 0xFFFF);
-  put32(out, archive.zip64_end ? 0xFFFFFFFF : directory.size() & 0xFFFFFFFF);
-  put32(out, archive.zip64_end ? 0xFFFFFFFF : directory_offset & 0xFFFFFFFF);
-  put16(out, archive.comment.size());
+  Put32(out, 0x06054b50);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, archive.zip64_end ? 0xFFFF : count & 0xFFFF);
+  Put16(out, archive.zip64_end ? 0xFFFF : count & 0xFFFF);
+  Put32(out, archive.zip64_end ? 0xFFFFFFFF : directory.size() & 0xFFFFFFFF);
+  Put32(out, archive.zip64_end ? 0xFFFFFFFF : directory_offset & 0xFFFFFFFF);
+  Put16(out, archive.comment.size());
   out += archive.comment;
   return out;
 }

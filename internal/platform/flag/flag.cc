@@ -11,7 +11,7 @@ const Error ErrHelp = Error::New("flag: help requested");
 namespace {
 
 // The boolean spellings a flag value may take after "=".
-bool parseBool(std::string_view s, bool* out) {
+bool ParseBool(std::string_view s, bool* out) {
   if (s == "1" || s == "t" || s == "T" || s == "TRUE" || s == "true" || s == "True") {
     *out = true;
     return true;
@@ -40,13 +40,13 @@ Error FlagSet::Parse(const std::vector<std::string>& args) {
   size_t next = 0;
   bool done = false;
   while (!done) {
-    if (Error err = parseOne(args, &next, &done)) return err;
+    if (Error err = ParseOne(args, &next, &done)) return err;
   }
   positional_.assign(args.begin() + static_cast<std::ptrdiff_t>(next), args.end());
   return Error();
 }
 
-Error FlagSet::parseOne(const std::vector<std::string>& args, size_t* next, bool* done) {
+Error FlagSet::ParseOne(const std::vector<std::string>& args, size_t* next, bool* done) {
   if (*next == args.size()) {
     *done = true;
     return Error();
@@ -88,7 +88,7 @@ Error FlagSet::parseOne(const std::vector<std::string>& args, size_t* next, bool
   const Flag& flag = found->second;
   if (flag.boolean != nullptr) {
     bool parsed = true;
-    if (has_value && !parseBool(value, &parsed)) {
+    if (has_value && !ParseBool(value, &parsed)) {
       return Error::New("invalid boolean value " + strconv::Quote(value) + " for -" +
                         std::string(name) + ": parse error");
     }

@@ -55,7 +55,7 @@ class FlagSet {
 
   // Parses one flag starting at args[*next]; advances *next past what it used.
   // Sets *done when parsing ends without a failure.
-  Error parseOne(const std::vector<std::string>& args, size_t* next, bool* done);
+  Error ParseOne(const std::vector<std::string>& args, size_t* next, bool* done);
 
   std::string name_;
   std::map<std::string, Flag, std::less<>> formal_;

@@ -22,7 +22,7 @@ class Binder {
       : d_(Decoder::SkippingByBrackets(text)), root_(root), match_(match) {}
 
   Error Run(void* target) {
-    if (Error err = bindValue(root_, target)) return err;
+    if (Error err = BindValue(root_, target)) return err;
     while (!stack_.empty()) {
       const Frame f = stack_.back();
       if (!d_.More()) {
@@ -30,9 +30,9 @@ class Binder {
         stack_.pop_back();
         continue;
       }
-      path_.resize(f.pathLen);
+      path_.resize(f.path_len);
       if (f.type->kind == Kind::kList) {
-        if (Error err = bindValue(f.type->elem(), f.type->append(f.target))) return err;
+        if (Error err = BindValue(f.type->elem(), f.type->append(f.target))) return err;
         continue;
       }
       Result<Token> key = d_.Next();
@@ -40,12 +40,12 @@ class Binder {
       std::string& name = key.value().text;
       if (f.type->kind == Kind::kMap) {
         path_.push_back(name);
-        if (Error err = bindValue(f.type->elem(), f.type->slot(f.target, std::move(name)))) {
+        if (Error err = BindValue(f.type->elem(), f.type->slot(f.target, std::move(name)))) {
           return err;
         }
         continue;
       }
-      const MemberInfo* m = find(*f.type, name);
+      const MemberInfo* m = Find(*f.type, name);
       if (m == nullptr) {
         if (Result<std::string_view> skipped = d_.NextValue(); !skipped.ok()) {
           return skipped.error();
@@ -53,7 +53,7 @@ class Binder {
         continue;
       }
       path_.push_back(std::move(name));
-      if (Error err = bindValue(m->type(), m->field(f.target))) return err;
+      if (Error err = BindValue(m->type(), m->field(f.target))) return err;
     }
     return {};
   }
@@ -62,37 +62,37 @@ class Binder {
   struct Frame {
     const TypeInfo* type;  // a record, list or map
     void* target;          // the record, or the present vector or map
-    std::size_t pathLen;   // keys from the root to this container
+    std::size_t path_len;  // keys from the root to this container
   };
 
-  const MemberInfo* find(const TypeInfo& record, std::string_view key) const {
-    for (std::size_t i = 0; i < record.memberCount; ++i) {
+  const MemberInfo* Find(const TypeInfo& record, std::string_view key) const {
+    for (std::size_t i = 0; i < record.member_count; ++i) {
       if (record.members[i].key == key) return &record.members[i];
     }
     if (match_ == KeyMatch::kExact) return nullptr;
     const std::string folded = unicode::ToUpper(key);
-    for (std::size_t i = 0; i < record.memberCount; ++i) {
+    for (std::size_t i = 0; i < record.member_count; ++i) {
       if (unicode::ToUpper(record.members[i].key) == folded) return &record.members[i];
     }
     return nullptr;
   }
 
-  Error mismatch(std::string_view found, const TypeInfo& want) const {
+  Error Mismatch(std::string_view found, const TypeInfo& want) const {
     if (path_.empty()) return TypeMismatch(found, want.name);
     std::string field(root_.name);
     for (const std::string& key : path_) field.append(".").append(key);
     return TypeMismatch(found, want.name, field);
   }
 
-  Error numberMismatch(const Token& tok, const TypeInfo& want) const {
+  Error NumberMismatch(const Token& tok, const TypeInfo& want) const {
     std::string found = "number ";
     found.append(tok.raw);
-    return mismatch(found, want);
+    return Mismatch(found, want);
   }
 
   // Reads the next value into `target`; a record, list or map is opened here
   // and filled by Run.
-  Error bindValue(const TypeInfo& type, void* target) {
+  Error BindValue(const TypeInfo& type, void* target) {
     const TypeInfo* t = &type;
     if (t->kind == Kind::kRaw || t->kind == Kind::kValue) {
       Result<std::string_view> raw = d_.NextValue();
@@ -123,50 +123,50 @@ class Binder {
     }
     switch (t->kind) {
       case Kind::kString:
-        if (tok.kind != TokenKind::kString) return mismatch(KindName(tok.kind), *t);
+        if (tok.kind != TokenKind::kString) return Mismatch(KindName(tok.kind), *t);
         *static_cast<std::string*>(target) = std::move(tok.text);
         return {};
       case Kind::kInt64: {
-        if (tok.kind != TokenKind::kNumber) return mismatch(KindName(tok.kind), *t);
+        if (tok.kind != TokenKind::kNumber) return Mismatch(KindName(tok.kind), *t);
         const std::optional<std::int64_t> v = strconv::ParseInt64(tok.raw);
-        if (!v) return numberMismatch(tok, *t);
+        if (!v) return NumberMismatch(tok, *t);
         *static_cast<std::int64_t*>(target) = *v;
         return {};
       }
       case Kind::kUint32: {
-        if (tok.kind != TokenKind::kNumber) return mismatch(KindName(tok.kind), *t);
+        if (tok.kind != TokenKind::kNumber) return Mismatch(KindName(tok.kind), *t);
         const std::optional<std::uint64_t> v = strconv::ParseUint64(tok.raw);
-        if (!v || *v > UINT32_MAX) return numberMismatch(tok, *t);
+        if (!v || *v > UINT32_MAX) return NumberMismatch(tok, *t);
         *static_cast<std::uint32_t*>(target) = static_cast<std::uint32_t>(*v);
         return {};
       }
       case Kind::kBool:
         if (tok.kind != TokenKind::kTrue && tok.kind != TokenKind::kFalse) {
-          return mismatch(KindName(tok.kind), *t);
+          return Mismatch(KindName(tok.kind), *t);
         }
         *static_cast<bool*>(target) = tok.kind == TokenKind::kTrue;
         return {};
       case Kind::kNumberText:
-        if (tok.kind != TokenKind::kNumber) return mismatch(KindName(tok.kind), *t);
+        if (tok.kind != TokenKind::kNumber) return Mismatch(KindName(tok.kind), *t);
         static_cast<NumberText*>(target)->literal.assign(tok.raw);
         return {};
       case Kind::kRecord:
-        if (tok.kind != TokenKind::kBeginObject) return mismatch(KindName(tok.kind), *t);
+        if (tok.kind != TokenKind::kBeginObject) return Mismatch(KindName(tok.kind), *t);
         stack_.push_back({t, target, path_.size()});
         return {};
       case Kind::kList: {
-        if (tok.kind != TokenKind::kBeginArray) return mismatch(KindName(tok.kind), *t);
+        if (tok.kind != TokenKind::kBeginArray) return Mismatch(KindName(tok.kind), *t);
         void* list = t->emplace(target);
         t->clear(list);
         stack_.push_back({t, list, path_.size()});
         return {};
       }
       case Kind::kMap:
-        if (tok.kind != TokenKind::kBeginObject) return mismatch(KindName(tok.kind), *t);
+        if (tok.kind != TokenKind::kBeginObject) return Mismatch(KindName(tok.kind), *t);
         stack_.push_back({t, t->emplace(target), path_.size()});
         return {};
       default:
-        return mismatch(KindName(tok.kind), *t);
+        return Mismatch(KindName(tok.kind), *t);
     }
   }
 
@@ -177,7 +177,7 @@ class Binder {
   std::vector<std::string> path_;
 };
 
-bool isEmpty(const TypeInfo& t, const void* v) {
+bool IsEmpty(const TypeInfo& t, const void* v) {
   switch (t.kind) {
     case Kind::kString:
       return static_cast<const std::string*>(v)->empty();
@@ -226,7 +226,7 @@ class Writer {
       // What a container holds is queued in writing order, then turned round
       // so that the stack yields it first to last.
       const std::size_t first = pending_.size();
-      write(*e.type, e.value);
+      Write(*e.type, e.value);
       std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(first), pending_.end());
     }
   }
@@ -240,17 +240,17 @@ class Writer {
     const void* value = nullptr;
   };
 
-  void open(char bracket) {
+  void Open(char bracket) {
     out_ += bracket;
     children_ = 0;
   }
-  void child(const TypeInfo& t, const void* v, bool keyed = false, std::string_view key = {}) {
+  void Child(const TypeInfo& t, const void* v, bool keyed = false, std::string_view key = {}) {
     pending_.push_back({children_++ == 0 ? "" : ",", keyed, key, &t, v});
   }
-  void close(std::string_view bracket) { pending_.push_back({.before = bracket}); }
+  void Close(std::string_view bracket) { pending_.push_back({.before = bracket}); }
 
   // Writes a scalar, or opens a container and queues what it holds.
-  void write(const TypeInfo& t, const void* v) {
+  void Write(const TypeInfo& t, const void* v) {
     switch (t.kind) {
       case Kind::kString:
         AppendQuoted(out_, *static_cast<const std::string*>(v));
@@ -279,7 +279,7 @@ class Writer {
         return;
       }
       case Kind::kValue:
-        writeTree(t, *static_cast<const Value*>(v));
+        WriteTree(t, *static_cast<const Value*>(v));
         return;
       case Kind::kOptional:
         if (!t.has(v)) {
@@ -290,14 +290,14 @@ class Writer {
         pending_.push_back({.type = &t.elem(), .value = t.get(v)});
         return;
       case Kind::kRecord:
-        open('{');
-        for (std::size_t i = 0; i < t.memberCount; ++i) {
+        Open('{');
+        for (std::size_t i = 0; i < t.member_count; ++i) {
           const MemberInfo& m = t.members[i];
-          const void* field = m.constField(v);
-          if (m.omitEmpty && isEmpty(m.type(), field)) continue;
-          child(m.type(), field, true, m.key);
+          const void* field = m.const_field(v);
+          if (m.omit_empty && IsEmpty(m.type(), field)) continue;
+          Child(m.type(), field, true, m.key);
         }
-        close("}");
+        Close("}");
         return;
       case Kind::kList: {
         if (!t.has(v)) {
@@ -305,9 +305,9 @@ class Writer {
           return;
         }
         const void* list = t.get(v);
-        open('[');
-        for (std::size_t i = 0; i < t.size(list); ++i) child(t.elem(), t.item(list, i));
-        close("]");
+        Open('[');
+        for (std::size_t i = 0; i < t.size(list); ++i) Child(t.elem(), t.item(list, i));
+        Close("]");
         return;
       }
       case Kind::kMap:
@@ -315,19 +315,19 @@ class Writer {
           out_ += "null";
           return;
         }
-        open('{');
+        Open('{');
         map_elem_ = &t.elem();
         t.each(t.get(v), this, [](void* context, std::string_view key, const void* value) {
           auto& self = *static_cast<Writer*>(context);
-          self.child(*self.map_elem_, value, true, key);
+          self.Child(*self.map_elem_, value, true, key);
         });
-        close("}");
+        Close("}");
         return;
     }
   }
 
   // An untyped value; `t` describes Value itself and serves its items too.
-  void writeTree(const TypeInfo& t, const Value& v) {
+  void WriteTree(const TypeInfo& t, const Value& v) {
     switch (v.kind) {
       case Value::Kind::kNull:
         out_ += "null";
@@ -342,14 +342,14 @@ class Writer {
         AppendQuoted(out_, v.text);
         return;
       case Value::Kind::kArray:
-        open('[');
-        for (const Value& item : v.items) child(t, &item);
-        close("]");
+        Open('[');
+        for (const Value& item : v.items) Child(t, &item);
+        Close("]");
         return;
       case Value::Kind::kObject:
-        open('{');
-        for (const auto& [key, value] : v.members) child(t, &value, true, key);
-        close("}");
+        Open('{');
+        for (const auto& [key, value] : v.members) Child(t, &value, true, key);
+        Close("}");
         return;
     }
   }
@@ -371,7 +371,7 @@ Result<Value> ParseValue(std::string_view text) {
   Value root;
   std::vector<Value*> open;  // containers being filled, innermost last
   std::string key;
-  bool haveKey = false;
+  bool have_key = false;
   bool started = false;
   for (;;) {
     Result<Token> next = d.Next();
@@ -387,16 +387,16 @@ Result<Value> ParseValue(std::string_view text) {
     Value* v = &root;
     if (!open.empty()) {
       Value& parent = *open.back();
-      if (parent.kind == Value::Kind::kObject && !haveKey) {
+      if (parent.kind == Value::Kind::kObject && !have_key) {
         key = std::move(tok.text);
-        haveKey = true;
+        have_key = true;
         continue;
       }
       if (parent.kind == Value::Kind::kArray) {
         v = &parent.items.emplace_back();
       } else {
         v = &parent.members.emplace_back(std::move(key), Value()).second;
-        haveKey = false;
+        have_key = false;
       }
     } else if (started) {
       return SyntaxError(static_cast<unsigned char>(tok.raw[0]), "after top-level value");

@@ -19,7 +19,7 @@ using ascii::IsJSONSpace;
 using ascii::HexValue;
 
 // The four hex digits at `s` as a code unit, or -1.
-int hex4(std::string_view s) {
+int Hex4(std::string_view s) {
   if (s.size() < 4) return -1;
   int v = 0;
   for (int i = 0; i < 4; ++i) {
@@ -30,11 +30,11 @@ int hex4(std::string_view s) {
   return v;
 }
 
-bool isSurrogate(int u) { return u >= 0xD800 && u <= 0xDFFF; }
+bool IsSurrogate(int u) { return u >= 0xD800 && u <= 0xDFFF; }
 
 // Scans the string starting at in[pos] == '"'; on success pos is past the
 // closing quote and, when `out` is given, it holds the decoded text.
-Error scanString(std::string_view in, std::size_t& pos, std::string* out) {
+Error ScanString(std::string_view in, std::size_t& pos, std::string* out) {
   ++pos;
   for (;;) {
     // Copy runs of plain ASCII at once; only escapes and multi-byte characters
@@ -117,13 +117,13 @@ Error scanString(std::string_view in, std::size_t& pos, std::string* out) {
     }
     if (out == nullptr) continue;
     char32_t rune = static_cast<char32_t>(unit);
-    if (isSurrogate(unit)) {
+    if (IsSurrogate(unit)) {
       // Only a high surrogate directly followed by an escaped low one makes a
       // character; anything else is a lone surrogate and reads as U+FFFD.
       rune = unicode::kReplacement;
       const std::string_view rest = in.substr(pos);
       if (unit < 0xDC00 && rest.size() >= 6 && rest[0] == '\\' && rest[1] == 'u') {
-        const int low = hex4(rest.substr(2));
+        const int low = Hex4(rest.substr(2));
         if (low >= 0xDC00 && low <= 0xDFFF) {
           rune = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
                  (static_cast<char32_t>(low) - 0xDC00);
@@ -138,19 +138,19 @@ Error scanString(std::string_view in, std::size_t& pos, std::string* out) {
 // A bracket's token, made fresh: the shared token of a read has its address
 // taken, so stores of the reader's counters and index could alias its empty
 // text, and moving it out would then copy that text through a call.
-Token bracket(TokenKind kind, std::string_view raw) {
+Token Bracket(TokenKind kind, std::string_view raw) {
   Token tok;
   tok.kind = kind;
   tok.raw = raw;
   return tok;
 }
 
-void skipDigits(std::string_view in, std::size_t& pos) {
+void SkipDigits(std::string_view in, std::size_t& pos) {
   while (pos < in.size() && IsDigit(in[pos])) ++pos;
 }
 
 // Scans a number from in[pos]; it ends at the first byte that cannot continue it.
-Error scanNumber(std::string_view in, std::size_t& pos) {
+Error ScanNumber(std::string_view in, std::size_t& pos) {
   if (in[pos] == '-') {
     ++pos;
     if (pos == in.size()) return ErrUnexpectedEOF();
@@ -161,7 +161,7 @@ Error scanNumber(std::string_view in, std::size_t& pos) {
   if (in[pos] == '0') {
     ++pos;
   } else {
-    skipDigits(in, pos);
+    SkipDigits(in, pos);
   }
   if (pos < in.size() && in[pos] == '.') {
     ++pos;
@@ -170,7 +170,7 @@ Error scanNumber(std::string_view in, std::size_t& pos) {
       return SyntaxError(static_cast<unsigned char>(in[pos]),
                          "after decimal point in numeric literal");
     }
-    skipDigits(in, pos);
+    SkipDigits(in, pos);
   }
   if (pos < in.size() && (in[pos] == 'e' || in[pos] == 'E')) {
     ++pos;
@@ -179,12 +179,12 @@ Error scanNumber(std::string_view in, std::size_t& pos) {
     if (!IsDigit(in[pos])) {
       return SyntaxError(static_cast<unsigned char>(in[pos]), "in exponent of numeric literal");
     }
-    skipDigits(in, pos);
+    SkipDigits(in, pos);
   }
   return {};
 }
 
-Error scanLiteral(std::string_view in, std::size_t& pos, std::string_view word) {
+Error ScanLiteral(std::string_view in, std::size_t& pos, std::string_view word) {
   ++pos;
   for (std::size_t i = 1; i < word.size(); ++i, ++pos) {
     if (pos == in.size()) return ErrUnexpectedEOF();
@@ -226,16 +226,16 @@ Error SyntaxError(unsigned char c, std::string_view context) {
   return Error::New(std::move(text));
 }
 
-void Decoder::skipSpace() {
+void Decoder::SkipSpace() {
   while (pos_ < in_.size() && IsJSONSpace(in_[pos_])) ++pos_;
 }
 
-bool Decoder::valueAllowed() const {
+bool Decoder::ValueAllowed() const {
   return state_ == State::kTopValue || state_ == State::kArrayStart ||
          state_ == State::kArrayValue || state_ == State::kObjectValue;
 }
 
-void Decoder::valueEnd() {
+void Decoder::ValueEnd() {
   if (state_ == State::kTopValue) {
     ++top_values_;
   } else if (state_ == State::kArrayStart || state_ == State::kArrayValue) {
@@ -245,7 +245,7 @@ void Decoder::valueEnd() {
   }
 }
 
-Error Decoder::tokenError(unsigned char c) const {
+Error Decoder::TokenError(unsigned char c) const {
   switch (state_) {
     case State::kTopValue:
     case State::kArrayStart:
@@ -267,18 +267,18 @@ Error Decoder::tokenError(unsigned char c) const {
 }
 
 bool Decoder::More() {
-  skipSpace();
+  SkipSpace();
   return pos_ < in_.size() && in_[pos_] != ']' && in_[pos_] != '}';
 }
 
-Error Decoder::fault(Error err) {
+Error Decoder::Fault(Error err) {
   faulted_ = true;
   return err;
 }
 
-Result<Token> Decoder::read(bool decode) {
+Result<Token> Decoder::Read(bool decode) {
   for (;;) {
-    skipSpace();
+    SkipSpace();
     if (pos_ == in_.size()) return ErrEOF();
     const std::size_t start = pos_;
     const auto c = static_cast<unsigned char>(in_[pos_]);
@@ -286,9 +286,9 @@ Result<Token> Decoder::read(bool decode) {
     switch (c) {
       case '[':
       case '{':
-        if (!valueAllowed()) return fault(tokenError(c));
+        if (!ValueAllowed()) return Fault(TokenError(c));
         if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) {
-          return fault(SyntaxError(c, "exceeded max depth"));
+          return Fault(SyntaxError(c, "exceeded max depth"));
         }
         if (indexing_ && stack_.size() < TrustedText::kIndexedDepth) {
           open_.push_back(starts_.size());
@@ -298,26 +298,26 @@ Result<Token> Decoder::read(bool decode) {
         stack_.push_back(state_);
         state_ = c == '[' ? State::kArrayStart : State::kObjectStart;
         ++pos_;
-        return bracket(c == '[' ? TokenKind::kBeginArray : TokenKind::kBeginObject,
+        return Bracket(c == '[' ? TokenKind::kBeginArray : TokenKind::kBeginObject,
                        in_.substr(start, 1));
       case ']':
       case '}': {
         const bool array = c == ']';
         const bool fits = array ? state_ == State::kArrayStart || state_ == State::kArrayComma
                                 : state_ == State::kObjectStart || state_ == State::kObjectComma;
-        if (!fits) return fault(tokenError(c));
+        if (!fits) return Fault(TokenError(c));
         state_ = stack_.back();
         stack_.pop_back();
-        valueEnd();
+        ValueEnd();
         ++pos_;
         if (indexing_ && stack_.size() < TrustedText::kIndexedDepth) {
           ends_[open_.back()] = pos_;
           open_.pop_back();
         }
-        return bracket(array ? TokenKind::kEndArray : TokenKind::kEndObject, in_.substr(start, 1));
+        return Bracket(array ? TokenKind::kEndArray : TokenKind::kEndObject, in_.substr(start, 1));
       }
       case ':':
-        if (state_ != State::kObjectColon) return fault(tokenError(c));
+        if (state_ != State::kObjectColon) return Fault(TokenError(c));
         state_ = State::kObjectValue;
         ++pos_;
         continue;
@@ -327,7 +327,7 @@ Result<Token> Decoder::read(bool decode) {
         } else if (state_ == State::kObjectComma) {
           state_ = State::kObjectKey;
         } else {
-          return fault(tokenError(c));
+          return Fault(TokenError(c));
         }
         ++pos_;
         continue;
@@ -335,39 +335,39 @@ Result<Token> Decoder::read(bool decode) {
         break;
     }
     const bool key = c == '"' && (state_ == State::kObjectStart || state_ == State::kObjectKey);
-    if (!key && !valueAllowed()) return fault(tokenError(c));
+    if (!key && !ValueAllowed()) return Fault(TokenError(c));
     Error err;
     if (c == '"') {
       tok.kind = TokenKind::kString;
-      err = scanString(in_, pos_, decode ? &tok.text : nullptr);
+      err = ScanString(in_, pos_, decode ? &tok.text : nullptr);
     } else if (c == '-' || IsDigit(static_cast<char>(c))) {
       tok.kind = TokenKind::kNumber;
-      err = scanNumber(in_, pos_);
+      err = ScanNumber(in_, pos_);
     } else if (c == 't') {
       tok.kind = TokenKind::kTrue;
-      err = scanLiteral(in_, pos_, "true");
+      err = ScanLiteral(in_, pos_, "true");
     } else if (c == 'f') {
       tok.kind = TokenKind::kFalse;
-      err = scanLiteral(in_, pos_, "false");
+      err = ScanLiteral(in_, pos_, "false");
     } else if (c == 'n') {
       tok.kind = TokenKind::kNull;
-      err = scanLiteral(in_, pos_, "null");
+      err = ScanLiteral(in_, pos_, "null");
     } else {
-      return fault(SyntaxError(c, "looking for beginning of value"));
+      return Fault(SyntaxError(c, "looking for beginning of value"));
     }
-    if (err) return fault(std::move(err));
+    if (err) return Fault(std::move(err));
     tok.raw = in_.substr(start, pos_ - start);
     if (key) {
       state_ = State::kObjectColon;
     } else {
-      valueEnd();
+      ValueEnd();
     }
     return tok;
   }
 }
 
 Result<std::string_view> Decoder::NextValue() {
-  Result<Token> first = read(false);
+  Result<Token> first = Read(false);
   if (!first.ok()) return first.error();
   const Token& tok = first.value();
   if (tok.kind != TokenKind::kBeginArray && tok.kind != TokenKind::kBeginObject) return tok.raw;
@@ -376,19 +376,19 @@ Result<std::string_view> Decoder::NextValue() {
     pos_ = trusted_ != nullptr ? trusted_->SkipValue(start) : SkipContainer(in_, start);
     state_ = stack_.back();
     stack_.pop_back();
-    valueEnd();
+    ValueEnd();
     return in_.substr(start, pos_ - start);
   }
   const std::size_t depth = stack_.size();
   while (stack_.size() >= depth) {
-    Result<Token> next = read(false);
+    Result<Token> next = Read(false);
     if (!next.ok()) return next.error();
   }
   return in_.substr(start, pos_ - start);
 }
 
 std::optional<TrustedText> Decoder::Trusted() {
-  skipSpace();
+  SkipSpace();
   // A bracket skip has checked nothing, so its reader vouches for nothing.
   if (skip_by_brackets_ || faulted_ || top_values_ != 1 || !stack_.empty() || pos_ != in_.size()) {
     return std::nullopt;
@@ -397,7 +397,7 @@ std::optional<TrustedText> Decoder::Trusted() {
 }
 
 Error Decoder::End() {
-  skipSpace();
+  SkipSpace();
   if (pos_ == in_.size()) return {};
   return SyntaxError(static_cast<unsigned char>(in_[pos_]), "after top-level value");
 }

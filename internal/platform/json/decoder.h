@@ -70,10 +70,10 @@ class Decoder {
   // `text` must outlive the reader.
   explicit Decoder(const TrustedText& text) : in_(text.Text()), trusted_(&text) {}
 
-  // The next token. ErrEOF() at the end of the input. With `decodeStrings`, a
+  // The next token. ErrEOF() at the end of the input. With `decode_strings`, a
   // string token's text is decoded (each invalid UTF-8 byte and each lone
   // surrogate escape as U+FFFD); without, it is left empty (the string is still checked).
-  Result<Token> Next(bool decodeStrings = true) { return read(decodeStrings); }
+  Result<Token> Next(bool decode_strings = true) { return Read(decode_strings); }
 
   // True when a value or key may follow: the next byte that is not white space
   // is neither "]" nor "}" and the input has not ended. Consumes only white space.
@@ -105,12 +105,12 @@ class Decoder {
     kObjectComma,
   };
 
-  Result<Token> read(bool decode);
-  Error fault(Error err);  // every fault but the plain end of input passes here
-  bool valueAllowed() const;
-  void valueEnd();
-  Error tokenError(unsigned char c) const;
-  void skipSpace();
+  Result<Token> Read(bool decode);
+  Error Fault(Error err);  // every fault but the plain end of input passes here
+  bool ValueAllowed() const;
+  void ValueEnd();
+  Error TokenError(unsigned char c) const;
+  void SkipSpace();
 
   std::string_view in_;
   const TrustedText* trusted_ = nullptr;

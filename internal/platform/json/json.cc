@@ -12,14 +12,14 @@ namespace {
 using ascii::IsJSONSpace;
 using ascii::kHex;
 
-void appendUnicodeEscape(std::string& out, unsigned code) {
+void AppendUnicodeEscape(std::string& out, unsigned code) {
   out += "\\u";
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
 }
 
 // Reads `raw` as one complete value and reports a syntax fault before any
 // fault of kind, as the binding readers do.
-Result<std::string_view> wholeValue(Decoder& d) {
+Result<std::string_view> WholeValue(Decoder& d) {
   Result<std::string_view> v = d.NextValue();
   if (!v.ok()) return v;
   if (Error err = d.End()) return err;
@@ -28,11 +28,11 @@ Result<std::string_view> wholeValue(Decoder& d) {
 
 using RawMemberView = std::pair<std::string, std::string_view>;
 
-Result<std::vector<RawMemberView>> readObjectViews(std::string_view raw) {
+Result<std::vector<RawMemberView>> ReadObjectViews(std::string_view raw) {
   const std::string_view kind = KindName(raw);
   if (kind != "object") {
     Decoder d(raw);
-    Result<std::string_view> v = wholeValue(d);
+    Result<std::string_view> v = WholeValue(d);
     if (!v.ok()) return v.error();
     if (kind == "null") return std::vector<RawMemberView>{};
     return TypeMismatch(KindName(raw), "object");
@@ -52,11 +52,11 @@ Result<std::vector<RawMemberView>> readObjectViews(std::string_view raw) {
   return members;
 }
 
-Result<std::vector<std::string_view>> readArrayViews(std::string_view raw) {
+Result<std::vector<std::string_view>> ReadArrayViews(std::string_view raw) {
   const std::string_view kind = KindName(raw);
   if (kind != "array") {
     Decoder d(raw);
-    Result<std::string_view> v = wholeValue(d);
+    Result<std::string_view> v = WholeValue(d);
     if (!v.ok()) return v.error();
     if (kind == "null") return std::vector<std::string_view>{};
     return TypeMismatch(KindName(raw), "array");
@@ -127,7 +127,7 @@ Error TypeMismatch(std::string_view found, std::string_view type, std::string_vi
 }
 
 Result<std::vector<RawMember>> ReadObjectRaw(std::string_view raw) {
-  Result<std::vector<RawMemberView>> views = readObjectViews(raw);
+  Result<std::vector<RawMemberView>> views = ReadObjectViews(raw);
   if (!views.ok()) return views.error();
   std::vector<RawMember> members;
   members.reserve(views.value().size());
@@ -136,7 +136,7 @@ Result<std::vector<RawMember>> ReadObjectRaw(std::string_view raw) {
 }
 
 Result<std::vector<std::string>> ReadArrayRaw(std::string_view raw) {
-  Result<std::vector<std::string_view>> views = readArrayViews(raw);
+  Result<std::vector<std::string_view>> views = ReadArrayViews(raw);
   if (!views.ok()) return views.error();
   return std::vector<std::string>(views.value().begin(), views.value().end());
 }
@@ -161,7 +161,7 @@ void AppendQuoted(std::string& out, std::string_view s) {
       if (d.rune == unicode::kReplacement && d.size == 1) {
         out += "\\ufffd";
       } else if (d.rune == 0x2028 || d.rune == 0x2029) {
-        appendUnicodeEscape(out, d.rune);
+        AppendUnicodeEscape(out, d.rune);
       } else {
         out.append(s.substr(i, d.size));
       }
@@ -192,7 +192,7 @@ void AppendQuoted(std::string& out, std::string_view s) {
         out += "\\t";
         break;
       default:
-        appendUnicodeEscape(out, c);
+        AppendUnicodeEscape(out, c);
         break;
     }
   }
@@ -200,18 +200,18 @@ void AppendQuoted(std::string& out, std::string_view s) {
 }
 
 void AppendCompact(std::string& out, std::string_view raw) {
-  bool inString = false;
+  bool in_string = false;
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const char c = raw[i];
-    if (!inString) {
+    if (!in_string) {
       if (IsJSONSpace(c)) continue;
-      if (c == '"') inString = true;
+      if (c == '"') in_string = true;
       out += c;
       continue;
     }
     switch (c) {
       case '"':
-        inString = false;
+        in_string = false;
         out += c;
         break;
       case '\\':
@@ -222,12 +222,12 @@ void AppendCompact(std::string& out, std::string_view raw) {
       case '<':
       case '>':
       case '&':
-        appendUnicodeEscape(out, static_cast<unsigned char>(c));
+        AppendUnicodeEscape(out, static_cast<unsigned char>(c));
         break;
       case '\xE2':
         if (i + 2 < raw.size() && raw[i + 1] == '\x80' &&
             (raw[i + 2] == '\xA8' || raw[i + 2] == '\xA9')) {
-          appendUnicodeEscape(out, raw[i + 2] == '\xA8' ? 0x2028 : 0x2029);
+          AppendUnicodeEscape(out, raw[i + 2] == '\xA8' ? 0x2028 : 0x2029);
           i += 2;
           break;
         }
@@ -241,7 +241,7 @@ void AppendCompact(std::string& out, std::string_view raw) {
 
 Error UnmarshalAs(std::string_view text, const TypeInfo& t, void* target) {
   Decoder d(text);
-  if (Result<std::string_view> v = wholeValue(d); !v.ok()) return v.error();
+  if (Result<std::string_view> v = WholeValue(d); !v.ok()) return v.error();
   return Bind(text, t, target, KeyMatch::kIgnoringCase);
 }
 

@@ -69,14 +69,14 @@ Error UnmarshalAs(std::string_view text, const TypeInfo& t, void* target);
 
 template <class R>
 Error Unmarshal(std::string_view text, R& out) {
-  return UnmarshalAs(text, typeOf<R>(), &out);
+  return UnmarshalAs(text, TypeOf<R>(), &out);
 }
 
 // One compact JSON text of `r` (see AppendValue).
 template <class R>
 std::string Marshal(const R& r) {
   std::string out;
-  AppendValue(out, typeOf<R>(), &r);
+  AppendValue(out, TypeOf<R>(), &r);
   return out;
 }
 

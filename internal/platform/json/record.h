@@ -50,9 +50,9 @@ struct Member {
   using Field = F;
   std::string_view key;
   F R::*field;
-  bool omitEmpty = false;
+  bool omit_empty = false;
   constexpr Member(std::string_view k, F R::*f, bool omit = false)
-      : key(k), field(f), omitEmpty(omit) {}
+      : key(k), field(f), omit_empty(omit) {}
 };
 
 template <class R>

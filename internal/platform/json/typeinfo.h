@@ -47,9 +47,9 @@ using TypeInfoGetter = const TypeInfo& (*)();
 struct MemberInfo {
   std::string_view key;
   TypeInfoGetter type;
-  bool omitEmpty;
+  bool omit_empty;
   void* (*field)(void* record);
-  const void* (*constField)(const void* record);
+  const void* (*const_field)(const void* record);
 };
 
 struct TypeInfo {
@@ -57,7 +57,7 @@ struct TypeInfo {
   std::string_view name;          // printed type name
   TypeInfoGetter elem = nullptr;  // list item, map value, optional content
   const MemberInfo* members = nullptr;
-  std::size_t memberCount = 0;
+  std::size_t member_count = 0;
 
   // List, map and optional: whether present; make absent; make present keeping
   // what is there and return the list, map or content.
@@ -81,7 +81,7 @@ template <class T>
 struct TypeTraits;  // specialised below for every declarable kind
 
 template <class T>
-const TypeInfo& typeOf() {
+const TypeInfo& TypeOf() {
   static const TypeInfo info = TypeTraits<T>::Make();
   return info;
 }
@@ -93,24 +93,24 @@ using MemberAt =
     std::remove_cvref_t<std::tuple_element_t<I, std::remove_cvref_t<decltype(R::kMembers)>>>;
 
 template <class R, std::size_t I>
-void* fieldAt(void* r) {
+void* FieldAt(void* r) {
   return &(static_cast<R*>(r)->*(std::get<I>(R::kMembers).field));
 }
 
 template <class R, std::size_t I>
-const void* constFieldAt(const void* r) {
+const void* ConstFieldAt(const void* r) {
   return &(static_cast<const R*>(r)->*(std::get<I>(R::kMembers).field));
 }
 
 template <class R, std::size_t... I>
-const MemberInfo* membersOf(std::index_sequence<I...>) {
+const MemberInfo* MembersOf(std::index_sequence<I...>) {
   static const std::array<MemberInfo, sizeof...(I)> members = {
-      MemberInfo{std::get<I>(R::kMembers).key, &typeOf<typename MemberAt<R, I>::Field>,
-                 std::get<I>(R::kMembers).omitEmpty, &fieldAt<R, I>, &constFieldAt<R, I>}...};
+      MemberInfo{std::get<I>(R::kMembers).key, &TypeOf<typename MemberAt<R, I>::Field>,
+                 std::get<I>(R::kMembers).omit_empty, &FieldAt<R, I>, &ConstFieldAt<R, I>}...};
   return members.data();
 }
 
-inline TypeInfo scalar(Kind kind, std::string_view name) {
+inline TypeInfo Scalar(Kind kind, std::string_view name) {
   return TypeInfo{.kind = kind, .name = name};
 }
 
@@ -118,31 +118,31 @@ inline TypeInfo scalar(Kind kind, std::string_view name) {
 
 template <>
 struct TypeTraits<std::string> {
-  static TypeInfo Make() { return detail::scalar(Kind::kString, "string"); }
+  static TypeInfo Make() { return detail::Scalar(Kind::kString, "string"); }
 };
 template <>
 struct TypeTraits<std::int64_t> {
-  static TypeInfo Make() { return detail::scalar(Kind::kInt64, "int"); }
+  static TypeInfo Make() { return detail::Scalar(Kind::kInt64, "int"); }
 };
 template <>
 struct TypeTraits<std::uint32_t> {
-  static TypeInfo Make() { return detail::scalar(Kind::kUint32, "uint32"); }
+  static TypeInfo Make() { return detail::Scalar(Kind::kUint32, "uint32"); }
 };
 template <>
 struct TypeTraits<bool> {
-  static TypeInfo Make() { return detail::scalar(Kind::kBool, "bool"); }
+  static TypeInfo Make() { return detail::Scalar(Kind::kBool, "bool"); }
 };
 template <>
 struct TypeTraits<NumberText> {
-  static TypeInfo Make() { return detail::scalar(Kind::kNumberText, "number"); }
+  static TypeInfo Make() { return detail::Scalar(Kind::kNumberText, "number"); }
 };
 template <>
 struct TypeTraits<RawMessage> {
-  static TypeInfo Make() { return detail::scalar(Kind::kRaw, "json.RawMessage"); }
+  static TypeInfo Make() { return detail::Scalar(Kind::kRaw, "json.RawMessage"); }
 };
 template <>
 struct TypeTraits<Value> {
-  static TypeInfo Make() { return detail::scalar(Kind::kValue, "interface {}"); }
+  static TypeInfo Make() { return detail::Scalar(Kind::kValue, "interface {}"); }
 };
 
 template <DeclaredRecord R>
@@ -151,15 +151,15 @@ struct TypeTraits<R> {
     constexpr std::size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(R::kMembers)>>;
     return TypeInfo{.kind = Kind::kRecord,
                     .name = R::kTypeName,
-                    .members = detail::membersOf<R>(std::make_index_sequence<n>{}),
-                    .memberCount = n};
+                    .members = detail::MembersOf<R>(std::make_index_sequence<n>{}),
+                    .member_count = n};
   }
 };
 
 // Presence of a list, map or optional content held as std::optional<C> or
 // std::unique_ptr<C>: `emplace` keeps content already there.
 template <class T, class C>
-TypeInfo presenceInfo(Kind kind, std::string_view name, TypeInfoGetter elem) {
+TypeInfo PresenceInfo(Kind kind, std::string_view name, TypeInfoGetter elem) {
   return TypeInfo{
       .kind = kind,
       .name = name,
@@ -185,7 +185,7 @@ template <class K>
 struct TypeTraits<std::optional<std::vector<K>>> {
   using L = std::vector<K>;
   static TypeInfo Make() {
-    TypeInfo info = presenceInfo<std::optional<L>, L>(Kind::kList, "array", &typeOf<K>);
+    TypeInfo info = PresenceInfo<std::optional<L>, L>(Kind::kList, "array", &TypeOf<K>);
     info.clear = [](void* p) { static_cast<L*>(p)->clear(); };
     info.append = [](void* p) -> void* { return &static_cast<L*>(p)->emplace_back(); };
     info.size = [](const void* p) { return static_cast<const L*>(p)->size(); };
@@ -200,7 +200,7 @@ template <class K>
 struct TypeTraits<std::optional<std::map<std::string, K>>> {
   using M = std::map<std::string, K>;
   static TypeInfo Make() {
-    TypeInfo info = presenceInfo<std::optional<M>, M>(Kind::kMap, "object", &typeOf<K>);
+    TypeInfo info = PresenceInfo<std::optional<M>, M>(Kind::kMap, "object", &TypeOf<K>);
     info.slot = [](void* p, std::string&& key) -> void* {
       K& v = (*static_cast<M*>(p))[std::move(key)];
       v = K();
@@ -218,13 +218,13 @@ struct TypeTraits<std::optional<std::map<std::string, K>>> {
 template <class K>
 struct TypeTraits<std::optional<K>> {
   static TypeInfo Make() {
-    return presenceInfo<std::optional<K>, K>(Kind::kOptional, typeOf<K>().name, &typeOf<K>);
+    return PresenceInfo<std::optional<K>, K>(Kind::kOptional, TypeOf<K>().name, &TypeOf<K>);
   }
 };
 template <class K>
 struct TypeTraits<std::unique_ptr<K>> {
   static TypeInfo Make() {
-    return presenceInfo<std::unique_ptr<K>, K>(Kind::kOptional, typeOf<K>().name, &typeOf<K>);
+    return PresenceInfo<std::unique_ptr<K>, K>(Kind::kOptional, TypeOf<K>().name, &TypeOf<K>);
   }
 };
 

@@ -8,7 +8,7 @@
 namespace platform::json {
 namespace {
 
-void copyShallow(const Value& from, Value& to) {
+void CopyShallow(const Value& from, Value& to) {
   to.kind = from.kind;
   to.boolean = from.boolean;
   to.text = from.text;
@@ -26,7 +26,7 @@ Value::Value(const Value& other) {
   while (!pending.empty()) {
     auto [from, to] = pending.back();
     pending.pop_back();
-    copyShallow(*from, *to);
+    CopyShallow(*from, *to);
     for (std::size_t i = 0; i < from->items.size(); ++i) {
       pending.emplace_back(&from->items[i], &to->items[i]);
     }

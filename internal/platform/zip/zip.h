@@ -67,7 +67,7 @@ class Archive {
    private:
     friend class Archive;
     Iterator(std::string_view data, std::uint64_t offset, std::uint64_t remaining);
-    void load();
+    void Load();
 
     std::string_view data_;
     std::uint64_t offset_ = 0;
