@@ -62,9 +62,7 @@ struct report {
 constexpr std::size_t kReadLimit = static_cast<std::size_t>(pluginartifact::MaxArchiveBytes) + 1;
 
 // The archive's bytes, read into one buffer allocated at the largest size a
-// run may need: pages the file does not reach are never touched. Faulting in
-// fresh 4 KiB pages costs more than hashing them, so the buffer asks for huge
-// pages.
+// run may need: pages the file does not reach are never touched.
 struct ArchiveBytes {
   platform::buffer::Buffer bytes;
   std::size_t size = 0;

@@ -33,16 +33,17 @@ Fields ViewsOf(const std::vector<platform::json::RawMember>& members) {
   return fields;
 }
 
-// The members of the object from `begin` to `end` of the walked document,
-// read from its bytes without checking them again: the token reader would
-// check, token by token, what is already known, and a list of a million items
-// made that the costliest part of the presence tests. Anything but an object
-// goes to the checking reader, whose faults are the contract.
+// The members of the object `raw`, a value cut from the walked document
+// `text`, read from its bytes without checking them again: the token reader
+// would check, token by token, what is already known, and a list of a million
+// items made that the costliest part of the presence tests. Anything but an
+// object goes to the checking reader, whose faults are the contract.
 platform::Result<Fields> ReadTrustedFields(const platform::json::TrustedText& text,
-                                           std::size_t begin, std::size_t end) {
-  if (begin == end || text.At(begin) != '{') {
+                                           std::string_view raw) {
+  const std::size_t begin = text.PositionOf(raw);
+  if (raw.empty() || text.At(begin) != '{') {
     platform::Result<std::vector<platform::json::RawMember>> members =
-        platform::json::ReadObjectRaw(text.Slice(begin, end));
+        platform::json::ReadObjectRaw(raw);
     if (!members.ok()) return members.error();
     return Fields();  // only null reads without a fault here, and it has no members
   }
@@ -87,7 +88,7 @@ Error RequireInItems(const platform::json::TrustedText& text, std::string_view r
   Error err;
   platform::json::ForEachItem(text, begin, [&](std::size_t item_begin, std::size_t item_end) {
     if (err) return;
-    platform::Result<Fields> fields = ReadTrustedFields(text, item_begin, item_end);
+    platform::Result<Fields> fields = ReadTrustedFields(text, text.Slice(item_begin, item_end));
     err = fields.ok() ? RequireIn(fields.value(), keys) : fields.error();
   });
   return err;
@@ -140,7 +141,8 @@ const std::vector<ListSection>& ListSections() {
 // Everything between the strict decode and Validate; `m` is fully decoded
 // from `text`.
 Error CheckPresence(const platform::json::TrustedText& text, const Manifest& m) {
-  platform::Result<Fields> top = ReadTrustedFields(text, text.SkipSpace(0), text.size());
+  platform::Result<Fields> top =
+      ReadTrustedFields(text, text.Slice(text.SkipSpace(0), text.size()));
   if (!top.ok()) return top.error();
   const Fields& fields = top.value();
   if (Error err =
@@ -156,10 +158,7 @@ Error CheckPresence(const platform::json::TrustedText& text, const Manifest& m) 
     if (Error err = requireBusFields(*bus)) return err;
   }
 
-  const std::string_view permissions_raw = *Find(fields, "permissions");
-  const std::size_t permissions_begin = text.PositionOf(permissions_raw);
-  platform::Result<Fields> permissions =
-      ReadTrustedFields(text, permissions_begin, permissions_begin + permissions_raw.size());
+  platform::Result<Fields> permissions = ReadTrustedFields(text, *Find(fields, "permissions"));
   if (!permissions.ok()) return permissions.error();
   if (Error err = RequireIn(permissions.value(), {"operations", "services"})) return err;
   if (Error err = CheckPermissionGates(permissions.value(), m.HostAPI.MinMinor)) return err;

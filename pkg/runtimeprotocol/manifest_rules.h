@@ -1,5 +1,6 @@
 // Small helpers shared by the manifest rules (manifest_validate.cc,
-// manifest_permissions.cc); not part of the package's interface.
+// manifest_permissions.cc) and the payload schemas (schema.cc); not part of
+// the package's interface.
 #ifndef VESCORA_PKG_RUNTIMEPROTOCOL_MANIFEST_RULES_H_
 #define VESCORA_PKG_RUNTIMEPROTOCOL_MANIFEST_RULES_H_
 

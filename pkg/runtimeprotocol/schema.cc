@@ -13,6 +13,7 @@
 #include "internal/platform/json/trusted_text.h"
 #include "internal/platform/regexp/regexp.h"
 #include "internal/platform/strconv/strconv.h"
+#include "pkg/runtimeprotocol/manifest_rules.h"
 #include "pkg/runtimeprotocol/wire.h"
 
 namespace runtimeprotocol {
@@ -25,13 +26,7 @@ using platform::json::TrustedText;
 using platform::Error;
 using platform::ascii::IsDigit;
 using platform::decimal::Decimal;
-
-bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> set) {
-  for (std::string_view t : set) {
-    if (s == t) return true;
-  }
-  return false;
-}
+using rules::IsOneOf;
 
 // Judged for RE2 syntax and expanded size only; schemas never match payloads
 // here, so no matcher is built.
@@ -108,7 +103,7 @@ Error NodeSyntax(const TrustedText& text, std::size_t begin, int depth) {
 
 }  // namespace
 
-Error Schema::Check(const Schema* node, int depth) {
+Error Schema::check(const Schema* node, int depth) {
   if (node == nullptr || depth > MaxSchemaDepth) return Error::New("invalid_schema_depth");
   const Schema& s = *node;
   if (!IsOneOf(s.Type, {"null", "boolean", "integer", "number", "string", "array", "object"})) {
@@ -119,7 +114,7 @@ Error Schema::Check(const Schema* node, int depth) {
   }
   if (s.Properties) {
     for (const auto& [name, child] : *s.Properties) {
-      if (Error err = Check(child.get(), depth + 1)) return err;
+      if (Error err = check(child.get(), depth + 1)) return err;
     }
   }
   if (s.Required) {
@@ -131,7 +126,7 @@ Error Schema::Check(const Schema* node, int depth) {
     }
   }
   if (s.Type == "array") {
-    if (Error err = Check(s.Items.get(), depth + 1)) return err;
+    if (Error err = check(s.Items.get(), depth + 1)) return err;
   } else if (s.Items) {
     return Error::New("invalid_items");
   }
@@ -175,7 +170,7 @@ platform::Result<std::unique_ptr<Schema>> parseSchema(std::string_view b) {
   if (Error err = schemaSyntax(b, 0)) return err;
   auto schema = std::make_unique<Schema>();
   if (Error err = decodeStrict(b, *schema, true)) return err;
-  if (Error err = Schema::Check(schema.get(), 0)) return err;
+  if (Error err = Schema::check(schema.get(), 0)) return err;
   return schema;
 }
 

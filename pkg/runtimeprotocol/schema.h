@@ -41,7 +41,7 @@ struct Schema {
 
   // The semantic rules for `node` at `depth` and, children first, its subtree.
   // An absent node is a fault: an "array" must have its "items".
-  static platform::Error Check(const Schema* node, int depth);
+  static platform::Error check(const Schema* node, int depth);
 
   static constexpr std::string_view kTypeName = "runtimeprotocol.Schema";
   static constexpr auto kMembers = std::tuple{

@@ -245,10 +245,10 @@ TEST(SchemaCheckTest, DepthLimitOnBuiltTree) {
       node = node->Items.get();
     }
     node->Type = "null";
-    EXPECT_EQ(Schema::Check(root.get(), 0).Text(),
+    EXPECT_EQ(Schema::check(root.get(), 0).Text(),
               leaf_depth > MaxSchemaDepth ? "invalid_schema_depth" : "");
   }
-  EXPECT_EQ(Schema::Check(nullptr, 0).Text(), "invalid_schema_depth");
+  EXPECT_EQ(Schema::check(nullptr, 0).Text(), "invalid_schema_depth");
 }
 
 }  // namespace

@@ -13,10 +13,9 @@
 namespace platform::json {
 namespace {
 
+using ascii::HexValue;
 using ascii::IsDigit;
 using ascii::IsJSONSpace;
-
-using ascii::HexValue;
 
 // The four hex digits at `s` as a code unit, or -1.
 int Hex4(std::string_view s) {

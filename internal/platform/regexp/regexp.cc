@@ -181,7 +181,7 @@ class Parser {
 
   // The current alternative; one with no item is an empty match.
   static Piece EndAlternative(const Frame& f) {
-    if (!f.has_last) return {1, f.sequence.product};
+    if (!f.has_last) return {1, 1};
     return Join(f.sequence, f.last);
   }
   static Piece Finish(const Frame& f) {
@@ -378,7 +378,8 @@ class Parser {
   bool ParseBackslash() {
     if (n_ - pos_ >= 2) {
       const char c = p_[pos_ + 1];
-      // Word boundaries, \A, \z and \C (any byte) match no text of their own.
+      // Assertions (\b, \B, \A, \z), any byte (\C) and the Perl classes:
+      // one item each.
       if (c == 'b' || c == 'B' || c == 'A' || c == 'z' || c == 'C' || IsPerlClass(c)) {
         PushItem();
         pos_ += 2;
